@@ -1,0 +1,32 @@
+#pragma once
+
+#include "Exception.h"
+
+#include <QStringList>
+
+class EStringListError : public Exception {
+public:
+    using Exception::Exception;
+    QString ClassName() const override { return QStringLiteral("EStringListError"); }
+};
+
+class EFOpenError : public Exception {
+public:
+    using Exception::Exception;
+    QString ClassName() const override { return QStringLiteral("EFOpenError"); }
+};
+
+// A list of text lines, read from a file as a whole: decoded by its mark or
+// in the ANSI code page, split at CR LF, LF and CR, ending at the first NUL.
+class TStringList {
+public:
+    // A bare name is taken against the working directory.
+    void LoadFromFile(const QString &fileName);
+    void SetText(const QString &text);
+
+    int Count() const { return int(lines_.size()); }
+    const QString &Strings(int index) const;
+
+private:
+    QStringList lines_;
+};
