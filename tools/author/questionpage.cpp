@@ -1,0 +1,132 @@
+#include "questionpage.h"
+
+#include "mhtmlarchive.h"
+
+#include <array>
+
+namespace {
+
+// Parts are addressed by http URLs on a reserved host: a page opened from a
+// file takes its pictures from the archive only, and refuses file:// ones.
+constexpr char ArchiveHost[] = "http://trimbola.invalid/";
+
+// Sizes are laid out for the game's 796 x 503 question area and scale with it.
+constexpr double DesignWidth = 796.0;
+constexpr double DesignHeight = 503.0;
+constexpr int HeaderPixels = 22;
+
+struct TextSize
+{
+    int upToCharacters;
+    int pixels;
+};
+
+// Shorter questions get bigger letters. The limits are what fits the area in
+// DejaVu Sans with some room to spare; the page check warns about the rest.
+constexpr std::array<TextSize, 6> TextSizes{{
+    {70, 64}, {90, 58}, {110, 52}, {140, 46}, {185, 40}, {260, 34},
+}};
+constexpr int SmallestTextPixels = 28;
+constexpr double PictureShare = 2.2; // a picture beside the text leaves it less than half the width
+
+QString scaled(int pixels)
+{
+    return QStringLiteral("min(%1vw, %2vh)")
+            .arg(pixels * 100.0 / DesignWidth, 0, 'f', 2)
+            .arg(pixels * 100.0 / DesignHeight, 0, 'f', 2);
+}
+
+int textPixels(const Question &question)
+{
+    qsizetype characters = 0;
+    for (const QStringList &paragraph : question.paragraphs) {
+        for (const QString &line : paragraph)
+            characters += line.size() + 1;
+    }
+    const double weight = question.hasPicture() ? characters * PictureShare : double(characters);
+    for (const TextSize &size : TextSizes) {
+        if (weight <= size.upToCharacters)
+            return size.pixels;
+    }
+    return SmallestTextPixels;
+}
+
+constexpr char Style[] = R"(html, body { margin: 0; height: 100%; }
+body {
+  display: flex; flex-direction: column; overflow: hidden;
+  background: #14245c; color: #ffffff;
+  font-family: "DejaVu Sans", "Liberation Sans", Arial, sans-serif;
+}
+header {
+  display: flex; justify-content: space-between; gap: 1em;
+  padding: 1.6vh 3vw; color: #f5c84c;
+  border-bottom: 2px solid rgba(245, 200, 76, 0.4);
+}
+main { flex: 1; min-height: 0; display: flex; gap: 3vw; padding: 3vh 4vw; overflow: hidden; }
+.question { margin: auto; text-align: center; line-height: 1.2; overflow-wrap: break-word; }
+.question p { margin: 0; }
+.question p + p { margin-top: 0.5em; }
+.picture { flex: 0 0 45%; min-width: 0; height: 100%; object-fit: contain; }
+.picture.alone { flex-basis: 100%; }
+)";
+
+} // namespace
+
+QuestionPage::QuestionPage(int themeNumber, const Theme &theme, int questionNumber)
+    : m_themeNumber(themeNumber)
+    , m_questionNumber(questionNumber)
+    , m_theme(theme)
+    , m_question(theme.questions.at(questionNumber - 1))
+{
+}
+
+QString QuestionPage::fileName() const
+{
+    return baseName() + QStringLiteral(".mht");
+}
+
+QString QuestionPage::baseName() const
+{
+    return QStringLiteral("t%1v%2").arg(m_themeNumber).arg(m_questionNumber);
+}
+
+QByteArray QuestionPage::pictureUrl() const
+{
+    return ArchiveHost + baseName().toLatin1() + '.' + m_question.picture.extension.toLatin1();
+}
+
+QByteArray QuestionPage::html() const
+{
+    const QString theme = m_theme.name.toHtmlEscaped();
+    QString page = QStringLiteral("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n");
+    page += QStringLiteral("<title>%1 \u2014 %2</title>\n").arg(theme).arg(m_question.price);
+    page += QStringLiteral("<style>\n") + QLatin1String(Style) + QStringLiteral("</style>\n</head>\n<body>\n");
+    page += QStringLiteral("<header style=\"font-size: %1\"><span>%2</span><span>%3</span></header>\n")
+                    .arg(scaled(HeaderPixels), theme).arg(m_question.price);
+    page += QStringLiteral("<main>\n");
+    if (!m_question.paragraphs.isEmpty()) {
+        page += QStringLiteral("<div class=\"question\" style=\"font-size: %1\">\n").arg(scaled(textPixels(m_question)));
+        for (const QStringList &paragraph : m_question.paragraphs) {
+            QStringList lines;
+            for (const QString &line : paragraph)
+                lines.append(line.toHtmlEscaped());
+            page += QStringLiteral("<p>") + lines.join(QStringLiteral("<br>\n")) + QStringLiteral("</p>\n");
+        }
+        page += QStringLiteral("</div>\n");
+    }
+    if (m_question.hasPicture()) {
+        const QString alone = m_question.paragraphs.isEmpty() ? QStringLiteral(" alone") : QString();
+        page += QStringLiteral("<img class=\"picture%1\" src=\"%2\" alt=\"\">\n")
+                        .arg(alone, QString::fromLatin1(pictureUrl()));
+    }
+    page += QStringLiteral("</main>\n</body>\n</html>\n");
+    return page.toUtf8();
+}
+
+QByteArray QuestionPage::archive() const
+{
+    MhtmlArchive archive(ArchiveHost + baseName().toLatin1() + ".html", html());
+    if (m_question.hasPicture())
+        archive.addPart(pictureUrl(), m_question.picture.mimeType, m_question.picture.bytes);
+    return archive.bytes();
+}
