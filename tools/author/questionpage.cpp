@@ -2,6 +2,8 @@
 
 #include "mhtmlarchive.h"
 
+#include <QRegularExpression>
+
 #include <array>
 
 namespace {
@@ -29,6 +31,12 @@ constexpr std::array<TextSize, 6> TextSizes{{
 constexpr int SmallestTextPixels = 28;
 constexpr double PictureShare = 2.2; // a picture beside the text leaves it less than half the width
 
+// The widest a line of text can be, with the page's padding and gap taken off,
+// and the width of a broad letter in ems: the longest word must fit a line.
+constexpr double TextWidth = DesignWidth * 0.92;
+constexpr double TextWidthBesidePicture = TextWidth * 0.6 - DesignWidth * 0.03;
+constexpr double BroadLetter = 0.62;
+
 QString scaled(int pixels)
 {
     return QStringLiteral("min(%1vw, %2vh)")
@@ -38,17 +46,28 @@ QString scaled(int pixels)
 
 int textPixels(const Question &question)
 {
+    static const QRegularExpression space(QStringLiteral("\\s+"));
     qsizetype characters = 0;
+    qsizetype longestWord = 0;
     for (const QStringList &paragraph : question.paragraphs) {
-        for (const QString &line : paragraph)
+        for (const QString &line : paragraph) {
             characters += line.size() + 1;
+            for (const QString &word : line.split(space, Qt::SkipEmptyParts))
+                longestWord = qMax(longestWord, word.size());
+        }
     }
     const double weight = question.hasPicture() ? characters * PictureShare : double(characters);
+    int pixels = SmallestTextPixels;
     for (const TextSize &size : TextSizes) {
-        if (weight <= size.upToCharacters)
-            return size.pixels;
+        if (weight <= size.upToCharacters) {
+            pixels = size.pixels;
+            break;
+        }
     }
-    return SmallestTextPixels;
+    const double width = question.hasPicture() ? TextWidthBesidePicture : TextWidth;
+    if (longestWord > 0)
+        pixels = qMin(pixels, int(width / (BroadLetter * double(longestWord))));
+    return qMax(pixels, SmallestTextPixels);
 }
 
 constexpr char Style[] = R"(html, body { margin: 0; height: 100%; }
@@ -63,10 +82,10 @@ header {
   border-bottom: 2px solid rgba(245, 200, 76, 0.4);
 }
 main { flex: 1; min-height: 0; display: flex; gap: 3vw; padding: 3vh 4vw; overflow: hidden; }
-.question { margin: auto; text-align: center; line-height: 1.2; overflow-wrap: break-word; }
+.question { flex: 1 1 auto; min-width: 0; margin: auto 0; text-align: center; line-height: 1.2; overflow-wrap: break-word; }
 .question p { margin: 0; }
 .question p + p { margin-top: 0.5em; }
-.picture { flex: 0 0 45%; min-width: 0; height: 100%; object-fit: contain; }
+.picture { flex: 0 0 40%; min-width: 0; height: 100%; object-fit: contain; }
 .picture.alone { flex-basis: 100%; }
 )";
 
