@@ -1,0 +1,59 @@
+// The bare web engine, for the benchmark to compare the game against: one
+// frameless window with one web view that opens the given pages one after
+// another on left clicks (see EngineWindow).
+//
+//   bench-engine [--geometry WxH+X+Y] [--colour #RRGGBB] PAGE...
+//
+// By default the window is 796 x 503, centred on the screen, like the game's
+// question window, and shows #3060c0 until the first click.
+
+#include "enginewindow.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QRegularExpression>
+#include <QScreen>
+
+#include <unistd.h>
+
+int main(int argc, char *argv[])
+{
+    // The engine's sandbox refuses to run as root.
+    if (geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+
+    QApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    const QCommandLineOption geometryOption("geometry", "Window geometry, WxH+X+Y.", "geometry");
+    const QCommandLineOption colourOption("colour", "Colour shown before the first page.", "colour", "#3060c0");
+    parser.addOption(geometryOption);
+    parser.addOption(colourOption);
+    parser.addPositionalArgument("pages", "Pages to open, one for each left click.", "PAGE...");
+    parser.process(app);
+
+    const QColor colour(parser.value(colourOption));
+    if (!colour.isValid()) {
+        qCritical("bench-engine: bad colour");
+        return 2;
+    }
+
+    constexpr QSize questionWindowSize(796, 503);
+    QRect geometry(QPoint(), questionWindowSize);
+    geometry.moveCenter(app.primaryScreen()->geometry().center());
+    if (parser.isSet(geometryOption)) {
+        static const QRegularExpression pattern(R"(^(\d+)x(\d+)\+(\d+)\+(\d+)$)");
+        const auto match = pattern.match(parser.value(geometryOption));
+        if (!match.hasMatch()) {
+            qCritical("bench-engine: bad geometry, want WxH+X+Y");
+            return 2;
+        }
+        geometry = QRect(match.captured(3).toInt(), match.captured(4).toInt(),
+                         match.captured(1).toInt(), match.captured(2).toInt());
+    }
+
+    EngineWindow window(parser.positionalArguments(), colour);
+    window.setGeometry(geometry);
+    window.show();
+    return app.exec();
+}
