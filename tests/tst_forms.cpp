@@ -1,0 +1,158 @@
+#include "Exception.h"
+#include "TApplication.h"
+#include "TForm.h"
+#include "VclTestMain.h"
+
+#include <QJsonValue>
+
+#include <QGuiApplication>
+#include <QScreen>
+
+// Runs under Xvfb at 1920 x 1080 with no window manager.
+class TestForms : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void title_data();
+    void title();
+    void reportText_data();
+    void reportText();
+    void maximisedMainFormFillsTheScreen();
+    void firstShowCentresOnTheMainForm();
+    void showRunsOnShowOnlyWhenHidden();
+    void errorInOnShowStillShows();
+    void closingHidesAndReturnsToTheMainForm();
+
+private:
+    TForm *main_ = nullptr;
+    TForm *second_ = nullptr;
+    QStringList reports_;
+};
+
+void TestForms::initTestCase()
+{
+    Application->OnException = [this](const QString &caption, const QString &text) { reports_ << caption + " | " + text; };
+    Application->CreateForm(main_);
+    main_->SetProperty("WindowState", QJsonValue("wsMaximized"));
+    Application->CreateForm(second_);
+    second_->SetProperty("Position", QJsonValue("poMainFormCenter"));
+    second_->SetClientSize(796, 553);
+    QCOMPARE(Application->MainForm(), main_);
+}
+
+void TestForms::title_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("plain") << "/opt/games/trimbola" << "trimbola";
+    QTest::newRow("one dot") << "/opt/TRIMBOLA.EXE" << "Trimbola";
+    QTest::newRow("several dots") << "/x/Quiz.Night.v2" << "Quiz";
+    QTest::newRow("mixed case") << "QuizNight" << "Quiznight";
+}
+
+void TestForms::title()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, title);
+    QCOMPARE(TApplication::DefaultTitle(path), title);
+}
+
+void TestForms::reportText_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("letter") << "No MCI device open" << "No MCI device open.";
+    QTest::newRow("digit") << "Error 42" << "Error 42.";
+    QTest::newRow("parenthesis") << "List index out of bounds (5)" << "List index out of bounds (5)";
+    QTest::newRow("period") << "Resource not found." << "Resource not found.";
+    QTest::newRow("quote") << "Cannot open \"x\"" << "Cannot open \"x\"";
+    QTest::newRow("empty") << "" << "";
+}
+
+void TestForms::reportText()
+{
+    QFETCH(QString, message);
+    QFETCH(QString, text);
+    QCOMPARE(TApplication::ReportText(message), text);
+}
+
+void TestForms::maximisedMainFormFillsTheScreen()
+{
+    main_->Show();
+    QVERIFY(QTest::qWaitForWindowExposed(main_->Widget()));
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    QCOMPARE(screen.size(), QSize(1920, 1080));
+    QTRY_COMPARE(main_->Widget()->geometry(), screen);
+    QCOMPARE(main_->ClientWidth(), 1920);
+    QCOMPARE(main_->ClientHeight(), 1080);
+}
+
+void TestForms::firstShowCentresOnTheMainForm()
+{
+    second_->Show();
+    QVERIFY(QTest::qWaitForWindowExposed(second_->Widget()));
+    QCOMPARE(QPoint(second_->Left(), second_->Top()), QPoint((1920 - 796) / 2, (1080 - 553) / 2));
+    QTRY_COMPARE(second_->Widget()->frameGeometry().topLeft(), QPoint(562, 263));
+    second_->Close();
+
+    // Later showings keep the first place, wherever the main form is now.
+    main_->SetBounds(-500, -300, 400, 300);
+    second_->Show();
+    QCOMPARE(QPoint(second_->Left(), second_->Top()), QPoint(562, 263));
+    second_->Close();
+
+    // A first showing beyond the desktop's left and top edges is clamped.
+    TForm *third = nullptr;
+    Application->CreateForm(third);
+    third->SetProperty("Position", QJsonValue("poMainFormCenter"));
+    third->SetClientSize(796, 553);
+    third->Show();
+    QCOMPARE(QPoint(third->Left(), third->Top()), QPoint(0, 0));
+    third->Close();
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    main_->SetBounds(screen.x(), screen.y(), screen.width(), screen.height());
+}
+
+void TestForms::showRunsOnShowOnlyWhenHidden()
+{
+    QList<bool> visibleInOnShow;
+    second_->OnShow = [&](TComponent *) { visibleInOnShow << second_->Widget()->isVisible(); };
+    second_->Show();
+    second_->Show();
+    QCOMPARE(visibleInOnShow, QList<bool>({false}));
+    QVERIFY(second_->Visible());
+    second_->Close();
+    second_->Show();
+    QCOMPARE(visibleInOnShow, QList<bool>({false, false}));
+    second_->Close();
+    second_->OnShow = nullptr;
+}
+
+void TestForms::errorInOnShowStillShows()
+{
+    reports_.clear();
+    second_->OnShow = [](TComponent *) { throw Exception("No MCI device open"); };
+    second_->Show();
+    second_->OnShow = nullptr;
+    QVERIFY(second_->Visible());
+    QVERIFY(second_->Widget()->isVisible());
+    QCOMPARE(reports_, QStringList({Application->Title() + " | No MCI device open."}));
+    second_->Close();
+}
+
+void TestForms::closingHidesAndReturnsToTheMainForm()
+{
+    second_->Show();
+    QVERIFY(QTest::qWaitForWindowActive(second_->Widget()));
+    second_->Close();
+    QVERIFY(!second_->Widget()->isVisible());
+    QVERIFY(!second_->Visible());
+    QTRY_VERIFY(main_->Widget()->isActiveWindow());
+}
+
+int main(int argc, char *argv[])
+{
+    return runVclTests<TestForms>(argc, argv);
+}
+#include "tst_forms.moc"

@@ -1,0 +1,95 @@
+#include "Unit1.h"
+#include "Unit2.h"
+
+#include "ContentFiles.h"
+#include "Rules.h"
+#include "TButton.h"
+#include "TImage.h"
+#include "TLabel.h"
+#include "TMediaPlayer.h"
+#include "TPanel.h"
+#include "TStringList.h"
+
+TForm1 *Form1 = nullptr;
+
+namespace {
+constexpr int CellGap = 10;
+constexpr int ThemeFontSize = 12;
+constexpr int PriceFontSize = 60;
+constexpr int ScreenSixths = 6;
+} // namespace
+
+TForm1::TForm1(TComponent *AOwner)
+    : TForm(AOwner)
+{
+    Publish("FormShow", [this](TComponent *sender) { FormShow(sender); });
+    Publish("Button1Click", [this](TComponent *sender) { Button1Click(sender); });
+    LoadDesign(":/ui/Unit1.json");
+    Bind(Button1, "Button1");
+    Bind(Panel1, "Panel1");
+    Bind(Label1, "Label1");
+    Bind(Label2, "Label2");
+    Bind(Label3, "Label3");
+    Bind(Image1, "Image1");
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::FormShow(TComponent *)
+{
+    Form2->MediaPlayer1->Play();
+}
+
+void TForm1::Button1Click(TComponent *)
+{
+    Form2->MediaPlayer1->Stop();
+    Form2->MediaPlayer1->Close();
+    Form2->MediaPlayer1->Open();
+
+    // The theme list is read and checked before anything of the title screen
+    // goes, so a missing or short file leaves the title screen to try again.
+    auto themes = std::make_unique<TStringList>();
+    themes->LoadFromFile(game::ThemeFileName);
+    for (int row = 0; row < game::Rows; ++row)
+        themes->Strings(row);
+    bases = std::move(themes);
+
+    Button1->SetVisible(false);
+    Image1->SetVisible(false);
+
+    for (int row = 0; row < game::Rows; ++row) {
+        for (int column = 0; column < game::Columns; ++column) {
+            const int cell = game::cellNumber(row, column);
+            auto *pnl = new TPanel(this);
+            pnl->SetParent(this);
+            pnl->SetTop(row * (ClientHeight() / ScreenSixths));
+            pnl->SetLeft(column * (ClientWidth() / ScreenSixths));
+            pnl->SetHeight(ClientHeight() / ScreenSixths - CellGap);
+            pnl->SetWidth(ClientWidth() / ScreenSixths - CellGap);
+            if (game::isThemeCell(cell)) {
+                pnl->Font().SetSize(ThemeFontSize);
+                pnl->Font().SetColor(clYellow);
+                pnl->SetCaption(bases->Strings(row));
+            } else {
+                pnl->Font().SetSize(PriceFontSize);
+                pnl->Font().SetColor(clBlue);
+                pnl->SetCaption(QString::fromStdString(game::priceCaption(cell)));
+                pnl->OnClick = [this](TComponent *sender) { pnlClick(sender); };
+            }
+            pnl->SetTag(cell);
+        }
+    }
+
+    Panel1->SetHeight(ClientHeight() / ScreenSixths);
+    Label1->SetWidth(ClientWidth() / 3);
+    Label3->SetWidth(ClientWidth() / 3);
+}
+
+void TForm1::pnlClick(TComponent *Sender)
+{
+    // While a question is up, its cell stays the current one: the verdict
+    // scores the question that was really asked.
+    if (!Form2->Visible())
+        id = &dynamic_cast<TPanel &>(*Sender);
+    Form2->Show();
+}

@@ -1,0 +1,67 @@
+#include "Unit2.h"
+#include "Unit1.h"
+
+#include "ContentFiles.h"
+#include "Rules.h"
+#include "SysUtils.h"
+#include "TImage.h"
+#include "TLabel.h"
+#include "TMediaPlayer.h"
+#include "TPanel.h"
+#include "TWebBrowser.h"
+
+TForm2 *Form2 = nullptr;
+
+TForm2::TForm2(TComponent *AOwner)
+    : TForm(AOwner)
+{
+    Publish("FormShow", [this](TComponent *sender) { FormShow(sender); });
+    Publish("FormClose", [this](TComponent *sender) { FormClose(sender); });
+    Publish("ImageMyClick", [this](TComponent *sender) { ImageMyClick(sender); });
+    Publish("Panel1DblClick", [this](TComponent *sender) { Panel1DblClick(sender); });
+    LoadDesign(":/ui/Unit2.json");
+    Bind(MediaPlayer1, "MediaPlayer1");
+    Bind(WebBrowser1, "WebBrowser1");
+    Bind(Panel1, "Panel1");
+    Bind(Image1, "Image1");
+    Bind(Image2, "Image2");
+    Bind(Image3, "Image3");
+    Bind(Image4, "Image4");
+    Bind(Image5, "Image5");
+    Bind(Image6, "Image6");
+}
+
+void TForm2::FormShow(TComponent *)
+{
+    Form1->id->SetVisible(false);
+    const int n = Form1->id->Tag();
+    WebBrowser1->Navigate(QString::fromStdString(game::pagePath(n)));
+    MediaPlayer1->Play();
+}
+
+// However the question window goes (a verdict, a dismissal, Alt+F4), the
+// music stops and is back at its start for the next question.
+void TForm2::FormClose(TComponent *)
+{
+    MediaPlayer1->Stop();
+    MediaPlayer1->SetPosition(0);
+}
+
+void TForm2::ImageMyClick(TComponent *Sender)
+{
+    const int t = dynamic_cast<TImage &>(*Sender).Tag();
+    const int p = game::verdictPlayer(t);
+    // The design guarantees Label1 to Label3; the board binds them at creation.
+    auto &score = dynamic_cast<TLabel &>(*Form1->FindComponent("Label" + IntToStr(p)));
+    score.SetCaption(IntToStr(game::scoreAfter(StrToInt(score.Caption()), t, Form1->id->Tag())));
+    MediaPlayer1->Stop();
+    MediaPlayer1->SetPosition(0);
+    Close();
+}
+
+void TForm2::Panel1DblClick(TComponent *)
+{
+    MediaPlayer1->Stop();
+    MediaPlayer1->SetPosition(0);
+    Close();
+}

@@ -1,0 +1,116 @@
+#include "TApplication.h"
+#include "Dispatch.h"
+#include "Exception.h"
+#include "TForm.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QMessageBox>
+
+#include <cstdio>
+#include <unistd.h>
+
+TApplication *Application = nullptr;
+
+namespace {
+
+QString messageOf(const std::exception &error)
+{
+    if (const auto *own = dynamic_cast<const Exception *>(&error))
+        return own->Message();
+    return QString::fromLocal8Bit(error.what());
+}
+
+QString classOf(const std::exception &error)
+{
+    if (const auto *own = dynamic_cast<const Exception *>(&error))
+        return own->ClassName();
+    return QStringLiteral("Exception");
+}
+
+} // namespace
+
+TApplication::TApplication()
+    : TComponent(nullptr), title_(DefaultTitle(QCoreApplication::applicationFilePath()))
+{
+    Application = this;
+    QApplication::setQuitOnLastWindowClosed(false);
+}
+
+TApplication::~TApplication()
+{
+    DestroyComponents();
+    Application = nullptr;
+}
+
+void TApplication::Run()
+{
+    if (!mainForm_)
+        return;
+    mainForm_->Show();
+    QApplication::exec();
+}
+
+void TApplication::Terminate()
+{
+    QCoreApplication::exit(0);
+}
+
+QString TApplication::DefaultTitle(const QString &executablePath)
+{
+    const QString name = QFileInfo(executablePath).fileName().section(u'.', 0, 0);
+    return name.left(1) + name.mid(1).toLower();
+}
+
+QString TApplication::ReportText(const QString &message)
+{
+    if (!message.isEmpty() && message.back() > u'.')
+        return message + u'.';
+    return message;
+}
+
+void TApplication::ShowException(const std::exception &error)
+{
+    const QString text = ReportText(messageOf(error));
+    if (OnException) {
+        OnException(title_, text);
+        return;
+    }
+    QMessageBox box(QMessageBox::Critical, title_, text, QMessageBox::Ok);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+}
+
+void CallHandler(const TNotifyEvent &handler, TComponent *sender)
+{
+    if (!handler)
+        return;
+    try {
+        handler(sender);
+    } catch (const std::exception &error) {
+        if (Application)
+            Application->ShowException(error);
+    }
+}
+
+int RunProgram(int &argc, char **argv, const std::function<void()> &steps)
+{
+    // The web engine's sandbox cannot start as root; a host's own account keeps it.
+    if (geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication qt(argc, argv);
+    TApplication application;
+    try {
+        steps();
+    } catch (const std::exception &error) {
+        const QString text = QStringLiteral("Exception %1 in module %2.\n\n%3")
+                                 .arg(classOf(error), QFileInfo(QCoreApplication::applicationFilePath()).fileName(),
+                                      TApplication::ReportText(messageOf(error)));
+        std::fprintf(stderr, "%s\n", qPrintable(text));
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("Application Error"), text, QMessageBox::Ok);
+        box.exec();
+        return 1;
+    }
+    return 0;
+}

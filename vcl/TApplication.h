@@ -1,0 +1,60 @@
+#pragma once
+
+#include "TComponent.h"
+
+#include <QString>
+
+#include <exception>
+#include <functional>
+
+class TForm;
+
+// The application object: it makes the forms, runs the event loop until the
+// main form closes, and reports every error that leaves an event handler.
+class TApplication : public TComponent {
+public:
+    // Needs Qt's application object to exist.
+    TApplication();
+    ~TApplication() override;
+
+    void Initialize() {}
+    bool MainFormOnTaskBar = false;
+
+    // The first form created becomes the main form.
+    template <class T>
+    void CreateForm(T *&reference)
+    {
+        reference = new T(this);
+        if (!mainForm_)
+            mainForm_ = reference;
+    }
+    TForm *MainForm() const { return mainForm_; }
+
+    // Shows the main form and returns once it is closed.
+    void Run();
+    void Terminate();
+
+    const QString &Title() const { return title_; }
+    // The executable's file name without its folder, cut before its first
+    // ".", every character after the first in lower case.
+    static QString DefaultTitle(const QString &executablePath);
+
+    // The error report: a message box captioned with the title, whose text
+    // is the message with a period added unless it already ends in one or in
+    // a character below it, such as ")".
+    void ShowException(const std::exception &error);
+    static QString ReportText(const QString &message);
+    // Where set, receives each report instead of the message box.
+    std::function<void(const QString &caption, const QString &text)> OnException;
+
+private:
+    TForm *mainForm_ = nullptr;
+    QString title_;
+};
+
+extern TApplication *Application;
+
+// The program's start: makes Qt's and our application objects, runs the
+// entry point's steps, and when one of them throws shows the last-resort
+// "Application Error" report naming the error's class; the exit code is then 1.
+int RunProgram(int &argc, char **argv, const std::function<void()> &steps);
