@@ -106,21 +106,20 @@ int main(int argc, char *argv[])
     }
 
     const QList<PageChecker::Report> reports = PageChecker().check(pagePaths);
+    const auto at = [&sourcePath](int line) { return sourcePath + u':' + QString::number(line) + QStringLiteral(": "); };
     bool good = true;
     for (qsizetype i = 0; i < reports.size(); ++i) {
         const PageChecker::Report &report = reports.at(i);
         const Question &question = *questions.at(i);
-        const QString where = QStringLiteral("%1:%2: ").arg(sourcePath);
         const QString page = QDir(pagePaths.at(i)).dirName();
         if (!report.loaded) {
-            say(stderr, where.arg(question.line) + QStringLiteral("the page %1 did not open").arg(page));
+            say(stderr, at(question.line) + QStringLiteral("the page %1 did not open").arg(page));
             good = false;
         } else if (report.brokenPictures > 0) {
-            say(stderr, where.arg(question.picture.line)
-                        + QStringLiteral("the picture of %1 cannot be shown").arg(page));
+            say(stderr, at(question.picture.line) + QStringLiteral("the picture of %1 cannot be shown").arg(page));
             good = false;
         } else if (!report.fits) {
-            say(stderr, where.arg(question.line)
+            say(stderr, at(question.line)
                         + QStringLiteral("warning: question %1 does not fit on the screen of %2; "
                                          "shorten its text").arg(question.price).arg(page));
         }

@@ -11,7 +11,7 @@
 class QuestionPage
 {
 public:
-    QuestionPage(int themeNumber, const Theme &theme, int questionNumber);
+    explicit QuestionPage(int themeNumber, const Theme &theme, int questionNumber);
 
     QString fileName() const;
     QByteArray html() const;
