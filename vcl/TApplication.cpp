@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMessageBox>
 
 #include <cstdio>
@@ -30,11 +31,56 @@ QString classOf(const std::exception &error)
 
 } // namespace
 
+// Alt+F4 closes the active form, as a window manager does, also where none
+// runs; it is taken before any widget, the web view included, can keep it.
+class TApplication::Keyboard : public QObject {
+public:
+    explicit Keyboard(TApplication &application)
+        : application_(application)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *receiver, QEvent *event) override
+    {
+        if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() != Qt::Key_F4 || key->modifiers() != Qt::AltModifier)
+            return false;
+        TForm *form = application_.FormOf(qobject_cast<QWidget *>(receiver));
+        if (!form)
+            return false;
+        if (event->type() == QEvent::KeyPress)
+            CallHandler([form](TComponent *) { form->Close(); }, form);
+        event->accept();
+        return true;
+    }
+
+private:
+    TApplication &application_;
+};
+
 TApplication::TApplication()
-    : TComponent(nullptr), title_(DefaultTitle(QCoreApplication::applicationFilePath()))
+    : TComponent(nullptr), keyboard_(std::make_unique<Keyboard>(*this)),
+      title_(DefaultTitle(QCoreApplication::applicationFilePath()))
 {
     Application = this;
     QApplication::setQuitOnLastWindowClosed(false);
+    qApp->installEventFilter(keyboard_.get());
+}
+
+TForm *TApplication::FormOf(const QWidget *widget) const
+{
+    if (!widget)
+        return nullptr;
+    const QWidget *window = widget->window();
+    for (int i = 0; i < ComponentCount(); ++i) {
+        auto *form = dynamic_cast<TForm *>(Components(i));
+        if (form && form->Widget() == window)
+            return form;
+    }
+    return nullptr;
 }
 
 TApplication::~TApplication()

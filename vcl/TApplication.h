@@ -6,7 +6,10 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 
+class QObject;
+class QWidget;
 class TForm;
 
 // The application object: it makes the forms, runs the event loop until the
@@ -47,7 +50,12 @@ public:
     // Where set, receives each report instead of the message box.
     std::function<void(const QString &caption, const QString &text)> OnException;
 
+    // The form whose window holds a widget, if any.
+    TForm *FormOf(const QWidget *widget) const;
+
 private:
+    class Keyboard;
+    std::unique_ptr<QObject> keyboard_;
     TForm *mainForm_ = nullptr;
     QString title_;
 };

@@ -9,18 +9,10 @@
 #include <QJsonValue>
 #include <QPainter>
 #include <QScreen>
-#include <QShortcut>
 
 class TForm::View : public ControlWidget<QWidget> {
 public:
-    explicit View(TForm &form)
-        : ControlWidget(form)
-    {
-        // Alt+F4 closes the active form, as a window manager does; also
-        // where none runs.
-        auto *altF4 = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_F4), this);
-        QObject::connect(altF4, &QShortcut::activated, this, [&form] { CallHandler([&form](TComponent *) { form.Close(); }, &form); });
-    }
+    using ControlWidget::ControlWidget;
 
 protected:
     void paintEvent(QPaintEvent *) override

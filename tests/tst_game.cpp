@@ -1,0 +1,339 @@
+#include "MhtmlPage.h"
+#include "Unit1.h"
+#include "Unit2.h"
+#include "VclTestMain.h"
+
+#include "Rules.h"
+#include "TButton.h"
+#include "TImage.h"
+#include "TLabel.h"
+#include "TMediaPlayer.h"
+#include "TPanel.h"
+#include "TStringList.h"
+#include "TWebBrowser.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUrl>
+
+namespace {
+
+// Every question page has a background of its own, so a grab tells them apart.
+QColor pageColour(int cell)
+{
+    return QColor(40 + game::rowOf(cell) * 40, 200 - game::columnOf(cell) * 30, 90);
+}
+
+QColor colourAt(TControl *control, QPoint point)
+{
+    return control->Widget()->grab().toImage().pixelColor(point);
+}
+
+bool near(const QColor &a, const QColor &b)
+{
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 24;
+}
+
+} // namespace
+
+// The whole game through its real windows, music and pages, under Xvfb at
+// 1920 x 1080. The working directory holds the theme file and the track; the
+// pages lie beside this test's executable, as beside the game's.
+class TestGame : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void titleScreen();
+    void missingThemeFileKeepsTheTitleScreen();
+    void shortThemeFileKeepsTheTitleScreen();
+    void startBuildsTheBoard();
+    void themeCellDoesNothing();
+    void priceOpensItsQuestion();
+    void verdictsScore();
+    void doubleClickDismisses();
+    void altF4Dismisses();
+    void otherPriceWhileAQuestionIsUp();
+    void nextPageNeverShowsThePreviousOne();
+
+private:
+    TPanel *cell(int number) const;
+    void writeThemes(const QByteArray &bytes);
+    void open(int number);
+    void expectQuestion(int number);
+
+    QTemporaryDir work_;
+    QString savedDir_;
+    QStringList pages_;
+    QStringList reports_;
+    QPoint questionPlace_;
+};
+
+void TestGame::initTestCase()
+{
+    QVERIFY(work_.isValid());
+    QVERIFY(QFile::copy(TRIMBOLA_DEMO_DIR "/fon.mp3", work_.filePath("fon.mp3")));
+    for (int row = 0; row < game::Rows; ++row) {
+        for (int column = 1; column < game::Columns; ++column) {
+            const int number = game::cellNumber(row, column);
+            QFile page(QCoreApplication::applicationDirPath() + '/' + QString::fromStdString(game::pageName(number)));
+            QVERIFY(page.open(QIODevice::WriteOnly));
+            page.write(mhtmlPage(pageColour(number), Qt::magenta));
+            pages_ << page.fileName();
+        }
+    }
+    savedDir_ = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(work_.path()));
+
+    Application->OnException = [this](const QString &caption, const QString &text) { reports_ << caption + " | " + text; };
+    Application->CreateForm(Form1);
+    Application->CreateForm(Form2);
+    Form1->Show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form1->Widget()));
+}
+
+void TestGame::cleanupTestCase()
+{
+    for (const QString &page : pages_)
+        QFile::remove(page);
+    QDir::setCurrent(savedDir_);
+}
+
+TPanel *TestGame::cell(int number) const
+{
+    for (int i = 0; i < Form1->ComponentCount(); ++i) {
+        auto *panel = dynamic_cast<TPanel *>(Form1->Components(i));
+        if (panel && panel != Form1->Panel1 && panel->Tag() == number)
+            return panel;
+    }
+    return nullptr;
+}
+
+void TestGame::writeThemes(const QByteArray &bytes)
+{
+    QFile file(work_.filePath("tema.txt"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+void TestGame::open(int number)
+{
+    TPanel *panel = cell(number);
+    QVERIFY(panel);
+    QTest::mouseClick(panel->Widget(), Qt::LeftButton);
+}
+
+void TestGame::expectQuestion(int number)
+{
+    QVERIFY(Form2->Visible());
+    QCOMPARE(Form1->id, cell(number));
+    QVERIFY(!cell(number)->Visible());
+    QTRY_COMPARE(Form2->WebBrowser1->LocationURL(), QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + '/' + QString::fromStdString(game::pageName(number))).toString());
+    QTRY_VERIFY2(near(colourAt(Form2->WebBrowser1, {5, 400}), pageColour(number)), "the question's page is not on view");
+    QCOMPARE(Form2->MediaPlayer1->Mode(), TMPModes::Playing);
+    QVERIFY2(Form2->MediaPlayer1->Position() < 2000, "the music did not start from its start");
+    QCOMPARE(QPoint(Form2->Left(), Form2->Top()), questionPlace_);
+}
+
+void TestGame::titleScreen()
+{
+    QVERIFY(Form1->Image1->Visible());
+    QVERIFY(!Form1->Image1->Picture().isNull());
+    QCOMPARE(Form1->Button1->Caption(), QString("Начать игру"));
+    for (TLabel *label : {Form1->Label1, Form1->Label2, Form1->Label3})
+        QCOMPARE(label->Caption(), QString("0"));
+    QCOMPARE(Form1->ClientWidth(), 1920);
+    QCOMPARE(Form1->ClientHeight(), 1080);
+    QTRY_COMPARE(Form2->MediaPlayer1->Mode(), TMPModes::Playing);
+    QVERIFY(!Form2->Visible());
+    questionPlace_ = QPoint((1920 - 796) / 2, (1080 - 553) / 2);
+}
+
+void TestGame::missingThemeFileKeepsTheTitleScreen()
+{
+    reports_.clear();
+    const int components = Form1->ComponentCount();
+    QTest::mouseClick(Form1->Button1->Widget(), Qt::LeftButton);
+    QCOMPARE(reports_, QStringList({Application->Title() + " | Cannot open file \"" + work_.filePath("tema.txt") + "\". No such file or directory."}));
+    QVERIFY(Form1->Button1->Visible());
+    QVERIFY(Form1->Image1->Visible());
+    QCOMPARE(Form1->ComponentCount(), components);
+    // The music was reset before the file was read, as a start does.
+    QCOMPARE(Form2->MediaPlayer1->Mode(), TMPModes::Stopped);
+    QCOMPARE(Form2->MediaPlayer1->Position(), 0);
+}
+
+void TestGame::shortThemeFileKeepsTheTitleScreen()
+{
+    reports_.clear();
+    writeThemes("\xEF\xBB\xBFОдин\r\nДва\r\nТри\r\n");
+    const int components = Form1->ComponentCount();
+    QTest::mouseClick(Form1->Button1->Widget(), Qt::LeftButton);
+    QCOMPARE(reports_, QStringList({Application->Title() + " | List index out of bounds (3)"}));
+    QVERIFY(Form1->Button1->Visible());
+    QVERIFY(Form1->Image1->Visible());
+    QCOMPARE(Form1->ComponentCount(), components);
+}
+
+void TestGame::startBuildsTheBoard()
+{
+    reports_.clear();
+    writeThemes("\xEF\xBB\xBF  География \r\nКосмос\r\nКино\r\nЕда\r\nЗвери\r\nШестая\r\nСедьмая\r\n");
+    QTest::mouseClick(Form1->Button1->Widget(), Qt::LeftButton);
+    QCOMPARE(reports_, QStringList());
+    QVERIFY(!Form1->Button1->Visible());
+    QVERIFY(!Form1->Image1->Visible());
+    QCOMPARE(Form1->bases->Count(), 7);
+
+    const QStringList themes{"  География ", "Космос", "Кино", "Еда", "Звери"};
+    for (int row = 0; row < game::Rows; ++row) {
+        for (int column = 0; column < game::Columns; ++column) {
+            const int number = game::cellNumber(row, column);
+            TPanel *panel = cell(number);
+            QVERIFY(panel);
+            QCOMPARE(QRect(panel->Left(), panel->Top(), panel->Width(), panel->Height()), QRect(column * 320, row * 180, 310, 170));
+            QCOMPARE(panel->Widget()->geometry(), QRect(column * 320, row * 180, 310, 170));
+            if (column == 0) {
+                QCOMPARE(panel->Caption(), themes[row]);
+                QCOMPARE(panel->Font().Height(), -16);
+                QCOMPARE(panel->Font().Color(), clYellow);
+                QVERIFY(!panel->OnClick);
+            } else {
+                QCOMPARE(panel->Caption(), QString::number(column * 100));
+                QCOMPARE(panel->Font().Height(), -80);
+                QCOMPARE(panel->Font().Color(), clBlue);
+                QVERIFY(bool(panel->OnClick));
+            }
+            QCOMPARE(panel->Font().Name(), QString("Tahoma"));
+            QVERIFY(!panel->Font().Bold());
+        }
+    }
+    QCOMPARE(Form1->Panel1->Height(), 180);
+    QCOMPARE(Form1->Panel1->Top(), 900);
+    QCOMPARE(Form1->Label1->Width(), 640);
+    QCOMPARE(Form1->Label3->Width(), 640);
+    QCOMPARE(Form2->MediaPlayer1->Mode(), TMPModes::Stopped);
+
+    // What the room sees: a blue price on the black board, a yellow theme.
+    const QImage screen = Form1->Widget()->grab().toImage();
+    const auto hasColour = [&screen](QRect area, QColor colour) {
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                if (near(screen.pixelColor(x, y), colour))
+                    return true;
+        return false;
+    };
+    QVERIFY(hasColour(QRect(320, 0, 310, 170), Qt::blue));
+    QVERIFY(hasColour(QRect(0, 180, 310, 170), Qt::yellow));
+    QVERIFY(near(screen.pixelColor(315, 5), Qt::black));
+}
+
+void TestGame::themeCellDoesNothing()
+{
+    open(12);
+    QVERIFY(!Form2->Visible());
+    QVERIFY(cell(12)->Visible());
+    QCOMPARE(Form1->id, nullptr);
+}
+
+void TestGame::priceOpensItsQuestion()
+{
+    open(13);
+    expectQuestion(13);
+    QTest::mouseClick(Form2->Image3->Widget(), Qt::LeftButton);
+    QVERIFY(!Form2->Visible());
+    QCOMPARE(Form1->Label2->Caption(), QString("100"));
+    QCOMPARE(Form2->MediaPlayer1->Mode(), TMPModes::Stopped);
+    QCOMPARE(Form2->MediaPlayer1->Position(), 0);
+    QVERIFY(!cell(13)->Visible());
+}
+
+void TestGame::verdictsScore()
+{
+    open(4);
+    expectQuestion(4);
+    QTest::mouseClick(Form2->Image6->Widget(), Qt::LeftButton);
+    QCOMPARE(Form1->Label3->Caption(), QString("-400"));
+
+    open(29);
+    expectQuestion(29);
+    QTest::mouseClick(Form2->Image2->Widget(), Qt::LeftButton);
+    QCOMPARE(Form1->Label1->Caption(), QString("-500"));
+    open(3);
+    expectQuestion(3);
+    QTest::mouseClick(Form2->Image1->Widget(), Qt::LeftButton);
+    QCOMPARE(Form1->Label1->Caption(), QString("-200"));
+    QCOMPARE(Form1->Label2->Caption(), QString("100"));
+    QCOMPARE(Form1->Label3->Caption(), QString("-400"));
+}
+
+void TestGame::doubleClickDismisses()
+{
+    open(2);
+    expectQuestion(2);
+    QTest::mouseDClick(Form2->Panel1->Widget(), Qt::LeftButton, {}, QPoint(200, 25));
+    QVERIFY(!Form2->Visible());
+    QVERIFY(!cell(2)->Visible());
+    QCOMPARE(Form2->MediaPlayer1->Mode(), TMPModes::Stopped);
+    QCOMPARE(Form2->MediaPlayer1->Position(), 0);
+    QCOMPARE(Form1->Label1->Caption(), QString("-200"));
+    QCOMPARE(Form1->Label2->Caption(), QString("100"));
+    QCOMPARE(Form1->Label3->Caption(), QString("-400"));
+}
+
+void TestGame::altF4Dismisses()
+{
+    open(20);
+    expectQuestion(20);
+    QVERIFY(QTest::qWaitForWindowActive(Form2->Widget()));
+    QTest::keyClick(Form2->Widget(), Qt::Key_F4, Qt::AltModifier);
+    QVERIFY(!Form2->Visible());
+    QVERIFY(Form1->Visible());
+    QCOMPARE(Form2->MediaPlayer1->Mode(), TMPModes::Stopped);
+    QCOMPARE(Form2->MediaPlayer1->Position(), 0);
+    QCOMPARE(Form1->Label1->Caption(), QString("-200"));
+    QCOMPARE(Form1->Label2->Caption(), QString("100"));
+    QCOMPARE(Form1->Label3->Caption(), QString("-400"));
+}
+
+void TestGame::otherPriceWhileAQuestionIsUp()
+{
+    open(9);
+    expectQuestion(9);
+    // Cell 10 lies beside the question window and still takes clicks.
+    open(10);
+    expectQuestion(9);
+    QVERIFY(cell(10)->Visible());
+    QTest::mouseClick(Form2->Image1->Widget(), Qt::LeftButton);
+    QCOMPARE(Form1->Label1->Caption(), QString("100"));
+    QVERIFY(cell(10)->Visible());
+}
+
+void TestGame::nextPageNeverShowsThePreviousOne()
+{
+    open(25);
+    expectQuestion(25);
+    QTest::mouseClick(Form2->Image4->Widget(), Qt::LeftButton);
+
+    const QColor previous = pageColour(25), next = pageColour(26);
+    open(26);
+    bool shown = false;
+    for (int frame = 0; frame < 500 && !shown; ++frame) {
+        const QColor seen = colourAt(Form2->WebBrowser1, {5, 400});
+        QVERIFY2(!near(seen, previous), qPrintable(QString("the previous page was on view in frame %1").arg(frame)));
+        shown = near(seen, next);
+        QTest::qWait(5);
+    }
+    QVERIFY(shown);
+    QTest::mouseClick(Form2->Image5->Widget(), Qt::LeftButton);
+    QCOMPARE(Form1->Label3->Caption(), QString("-300"));
+    QCOMPARE(Form1->Label2->Caption(), QString("-300"));
+}
+
+int main(int argc, char *argv[])
+{
+    return runVclTests<TestGame>(argc, argv);
+}
+#include "tst_game.moc"
