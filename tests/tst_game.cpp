@@ -57,6 +57,10 @@ private slots:
     void altF4Dismisses();
     void otherPriceWhileAQuestionIsUp();
     void nextPageNeverShowsThePreviousOne();
+    void keysScoreLikeTheButtons_data();
+    void keysScoreLikeTheButtons();
+    void escapeDismisses();
+    void keyWithoutAQuestionDoesNothing();
 
 private:
     TPanel *cell(int number) const;
@@ -330,6 +334,69 @@ void TestGame::nextPageNeverShowsThePreviousOne()
     QTest::mouseClick(Form2->Image5->Widget(), Qt::LeftButton);
     QCOMPARE(Form1->Label3->Caption(), QString("-300"));
     QCOMPARE(Form1->Label2->Caption(), QString("-300"));
+}
+
+QStringList scores()
+{
+    return {Form1->Label1->Caption(), Form1->Label2->Caption(), Form1->Label3->Caption()};
+}
+
+void TestGame::keysScoreLikeTheButtons_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("cell");
+    QTest::addColumn<int>("player");
+    QTest::addColumn<int>("change");
+    QTest::newRow("1: player 1 right") << int(Qt::Key_1) << 1 << 1 << 100;
+    QTest::newRow("2: player 1 wrong") << int(Qt::Key_2) << 5 << 1 << -500;
+    QTest::newRow("3: player 2 right") << int(Qt::Key_3) << 7 << 2 << 100;
+    QTest::newRow("4: player 2 wrong") << int(Qt::Key_4) << 8 << 2 << -200;
+    QTest::newRow("5: player 3 right") << int(Qt::Key_5) << 11 << 3 << 500;
+    QTest::newRow("6: player 3 wrong") << int(Qt::Key_6) << 14 << 3 << -200;
+}
+
+void TestGame::keysScoreLikeTheButtons()
+{
+    QFETCH(int, key);
+    QFETCH(int, cell);
+    QFETCH(int, player);
+    QFETCH(int, change);
+    QStringList expected = scores();
+    expected[player - 1] = QString::number(expected[player - 1].toInt() + change);
+    open(cell);
+    expectQuestion(cell);
+    QVERIFY(QTest::qWaitForWindowActive(Form2->Widget()));
+    QTest::keyClick(Form2->Widget(), Qt::Key(key));
+    QVERIFY(!Form2->Visible());
+    QCOMPARE(scores(), expected);
+    QCOMPARE(Form2->MediaPlayer1->Mode(), TMPModes::Stopped);
+    QCOMPARE(Form2->MediaPlayer1->Position(), 0);
+}
+
+void TestGame::escapeDismisses()
+{
+    const QStringList before = scores();
+    open(15);
+    expectQuestion(15);
+    QVERIFY(QTest::qWaitForWindowActive(Form2->Widget()));
+    QTest::keyClick(Form2->Widget(), Qt::Key_Escape);
+    QVERIFY(!Form2->Visible());
+    QVERIFY(!cell(15)->Visible());
+    QCOMPARE(scores(), before);
+    QCOMPARE(Form2->MediaPlayer1->Mode(), TMPModes::Stopped);
+}
+
+void TestGame::keyWithoutAQuestionDoesNothing()
+{
+    const QStringList before = scores();
+    const int components = Form1->ComponentCount();
+    QVERIFY(QTest::qWaitForWindowActive(Form1->Widget()));
+    for (Qt::Key key : {Qt::Key_1, Qt::Key_6, Qt::Key_Escape})
+        QTest::keyClick(Form1->Widget(), key);
+    QVERIFY(!Form2->Visible());
+    QVERIFY(Form1->Visible());
+    QCOMPARE(scores(), before);
+    QCOMPARE(Form1->ComponentCount(), components);
 }
 
 int main(int argc, char *argv[])

@@ -17,6 +17,7 @@ TForm2::TForm2(TComponent *AOwner)
 {
     Publish("FormShow", [this](TComponent *sender) { FormShow(sender); });
     Publish("FormClose", [this](TComponent *sender) { FormClose(sender); });
+    Publish("FormKeyDown", [this](TComponent *sender, int &key) { FormKeyDown(sender, key); });
     Publish("ImageMyClick", [this](TComponent *sender) { ImageMyClick(sender); });
     Publish("Panel1DblClick", [this](TComponent *sender) { Panel1DblClick(sender); });
     LoadDesign(":/ui/Unit2.json");
@@ -45,6 +46,17 @@ void TForm2::FormClose(TComponent *)
 {
     MediaPlayer1->Stop();
     MediaPlayer1->SetPosition(0);
+}
+
+// For a host whose mouse is imprecise under pressure: keys 1 to 6 are the six
+// verdict buttons from left to right, Escape dismisses as a double click on
+// the strip does.
+void TForm2::FormKeyDown(TComponent *, int &Key)
+{
+    if (Key >= '1' && Key <= '6')
+        ImageMyClick(FindComponent("Image" + QString(QChar(Key))));
+    else if (Key == VK_ESCAPE)
+        Panel1DblClick(Panel1);
 }
 
 void TForm2::ImageMyClick(TComponent *Sender)

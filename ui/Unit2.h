@@ -27,6 +27,7 @@ public:
 
     void FormShow(TComponent *Sender);
     void FormClose(TComponent *Sender);
+    void FormKeyDown(TComponent *Sender, int &Key);
     void ImageMyClick(TComponent *Sender);
     void Panel1DblClick(TComponent *Sender);
 };

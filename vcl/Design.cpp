@@ -35,8 +35,8 @@ const std::map<QString, Factory> &factories()
 
 class Reader {
 public:
-    Reader(TForm &form, const std::function<TNotifyEvent(const QString &)> &handler)
-        : form_(form), handler_(handler)
+    Reader(TForm &form, const EventBinder &bind)
+        : form_(form), bind_(bind)
     {
     }
 
@@ -98,7 +98,7 @@ private:
             if (name == u"TextHeight")
                 continue;
             if (name.startsWith(u"On"))
-                component.SetEvent(name, handler_(it.value().toString()));
+                bind_(component, name, it.value().toString());
             else if (scaled.contains(name) && numerator_ != denominator_)
                 component.SetProperty(name, int(std::lround(double(it.value().toInt()) * numerator_ / denominator_)));
             else
@@ -107,7 +107,7 @@ private:
     }
 
     TForm &form_;
-    const std::function<TNotifyEvent(const QString &)> &handler_;
+    const EventBinder &bind_;
     std::vector<TComponent *> loaded_;
     int numerator_ = 1;
     int denominator_ = 1;
@@ -115,7 +115,7 @@ private:
 
 } // namespace
 
-void ReadDesign(TForm &form, const QString &resource, const std::function<TNotifyEvent(const QString &)> &handler)
+void ReadDesign(TForm &form, const QString &resource, const EventBinder &bind)
 {
     QFile file(resource);
     if (!file.open(QIODevice::ReadOnly))
@@ -124,5 +124,5 @@ void ReadDesign(TForm &form, const QString &resource, const std::function<TNotif
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
     if (document.isNull())
         throw Exception(QStringLiteral("Design %1: %2").arg(resource, error.errorString()));
-    Reader(form, handler).read(document.object());
+    Reader(form, bind).read(document.object());
 }

@@ -31,8 +31,9 @@ QString classOf(const std::exception &error)
 
 } // namespace
 
-// Alt+F4 closes the active form, as a window manager does, also where none
-// runs; it is taken before any widget, the web view included, can keep it.
+// The keyboard reaches a form before any of its widgets, the web view
+// included, can keep a key: Alt+F4 closes the active form, as a window manager
+// does (also where none runs), and a form with KeyPreview sees every key.
 class TApplication::Keyboard : public QObject {
 public:
     explicit Keyboard(TApplication &application)
@@ -46,14 +47,19 @@ protected:
         if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
             return false;
         const auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() != Qt::Key_F4 || key->modifiers() != Qt::AltModifier)
-            return false;
         TForm *form = application_.FormOf(qobject_cast<QWidget *>(receiver));
         if (!form)
             return false;
-        if (event->type() == QEvent::KeyPress)
-            CallHandler([form](TComponent *) { form->Close(); }, form);
-        event->accept();
+        if (key->key() == Qt::Key_F4 && key->modifiers() == Qt::AltModifier) {
+            if (event->type() == QEvent::KeyPress)
+                CallHandler([form](TComponent *) { form->Close(); }, form);
+            event->accept();
+            return true;
+        }
+        if (event->type() != QEvent::KeyPress || !form->KeyPreview || key->isAutoRepeat())
+            return false;
+        const int code = key->key() == Qt::Key_Escape ? VK_ESCAPE : key->key();
+        CallHandler([form, code](TComponent *) { form->KeyDown(code); }, form);
         return true;
     }
 

@@ -103,13 +103,23 @@ void TForm::Close()
 void TForm::LoadDesign(const QString &resource)
 {
     DisableAlign();
-    ReadDesign(*this, resource, [this](const QString &name) {
-        const auto found = handlers_.find(name);
+    ReadDesign(*this, resource, [this](TComponent &component, const QString &event, const QString &handler) {
+        if (const auto key = keyHandlers_.find(handler); key != keyHandlers_.end() && &component == this && event == u"OnKeyDown") {
+            OnKeyDown = key->second;
+            return;
+        }
+        const auto found = handlers_.find(handler);
         if (found == handlers_.end())
-            throw Exception(QStringLiteral("Method %1 does not exist").arg(name));
-        return found->second;
+            throw Exception(QStringLiteral("Method %1 does not exist").arg(handler));
+        component.SetEvent(event, found->second);
     });
     EnableAlign();
+}
+
+void TForm::KeyDown(int key)
+{
+    if (KeyPreview && OnKeyDown)
+        OnKeyDown(this, key);
 }
 
 void TForm::SetProperty(const QString &name, const QJsonValue &value)
@@ -122,6 +132,8 @@ void TForm::SetProperty(const QString &name, const QJsonValue &value)
         ; // every form of the game is borderless
     else if (name == u"WindowState")
         windowState_ = value.toString() == u"wsMaximized" ? TWindowState::wsMaximized : TWindowState::wsNormal;
+    else if (name == u"KeyPreview")
+        KeyPreview = value.toBool();
     else if (name == u"Position")
         position_ = value.toString() == u"poMainFormCenter" ? TPosition::poMainFormCenter : TPosition::poDesigned;
     else if (name == u"Caption") {

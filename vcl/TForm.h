@@ -5,6 +5,10 @@
 
 #include <map>
 
+// A key as the host pressed it: '0'..'9' and 'A'..'Z' by their characters.
+using TKeyEvent = std::function<void(TComponent *Sender, int &Key)>;
+constexpr int VK_ESCAPE = 27;
+
 enum class TWindowState { wsNormal, wsMaximized };
 enum class TPosition { poDesigned, poMainFormCenter };
 
@@ -29,6 +33,10 @@ public:
 
     TNotifyEvent OnShow;
     TNotifyEvent OnClose;
+    // With KeyPreview the form sees the keys pressed in it before its controls do.
+    bool KeyPreview = false;
+    TKeyEvent OnKeyDown;
+    void KeyDown(int key);
 
     void SetProperty(const QString &name, const QJsonValue &value) override;
     void SetEvent(const QString &name, const TNotifyEvent &handler) override;
@@ -38,6 +46,7 @@ protected:
     // published before.
     void LoadDesign(const QString &resource);
     void Publish(const QString &name, TNotifyEvent handler) { handlers_[name] = std::move(handler); }
+    void Publish(const QString &name, TKeyEvent handler) { keyHandlers_[name] = std::move(handler); }
     template <class T>
     void Bind(T *&field, const QString &name)
     {
@@ -51,6 +60,7 @@ private:
     void PlaceOnFirstShow();
 
     std::map<QString, TNotifyEvent> handlers_;
+    std::map<QString, TKeyEvent> keyHandlers_;
     TWindowState windowState_ = TWindowState::wsNormal;
     TPosition position_ = TPosition::poDesigned;
     bool placed_ = false;
