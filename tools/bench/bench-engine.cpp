@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QScreen>
 
@@ -52,7 +53,11 @@ int main(int argc, char *argv[])
                          match.captured(1).toInt(), match.captured(2).toInt());
     }
 
-    EngineWindow window(parser.positionalArguments(), colour);
+    QStringList pages;
+    for (const QString &page : parser.positionalArguments())
+        pages.append(QFileInfo(page).absoluteFilePath());
+
+    EngineWindow window(pages, colour);
     window.setGeometry(geometry);
     window.show();
     return app.exec();

@@ -2,19 +2,26 @@
 // how soon after an input event they show what was expected.
 //
 //   bench-watch [--display NAME] [--move X,Y] [--click X,Y[,BUTTON]] [--key KEYSYM]
-//               [--until PROBE]... [--timeout MS] [--interval US] [--since US] [--stamp]
+//               [--until PROBE]... [--until-changed X,Y,W,H]...
+//               [--timeout MS] [--interval US] [--since US] [--stamp]
 //   bench-watch [--display NAME] --read X,Y...
 //   bench-watch --now
 //
 // PROBE is "X,Y=#RRGGBB" (the pixel has this colour) or "X,Y!=#RRGGBB" (it has
 // any other), optionally followed by "~T", the largest difference allowed in
 // each of red, green and blue; one --until may hold several, space-separated,
-// so that a script can keep a screen's probes in one string. The clock starts right before the input event
-// (or at --since, a CLOCK_MONOTONIC time in microseconds from --now); the
-// pixels are read every --interval microseconds until all probes match. It
-// prints the elapsed milliseconds, or with --stamp the CLOCK_MONOTONIC
-// microseconds of the match. Exit status: 0 matched, 1 timed out, 2 bad
-// arguments or no display, 3 the probes matched already before the input.
+// so that a script can keep a screen's probes in one string. --until-changed
+// waits for any pixel of the area to differ from how it was before the input,
+// for things whose new look is not known beforehand, like a new score.
+//
+// The clock starts right before the input event (or at --since, a
+// CLOCK_MONOTONIC time in microseconds from --now); the pixels are read every
+// --interval microseconds (1000 unless told) until all probes match, for at
+// most --timeout milliseconds (5000). It prints the elapsed milliseconds, or
+// with --stamp the CLOCK_MONOTONIC microseconds of the match. --read prints
+// the colours of the points as "X,Y=#rrggbb", one a line. Exit status: 0
+// matched, 1 timed out, 2 bad arguments or no display, 3 the probes matched
+// already before the input.
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -49,6 +56,13 @@ struct Probe {
     bool differs = false;
 };
 
+struct Area {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
 struct Options {
     std::string display;
     std::optional<std::pair<int, int>> move;
@@ -56,6 +70,7 @@ struct Options {
     unsigned button = 1;
     std::string key;
     std::vector<Probe> probes;
+    std::vector<Area> changes;
     std::vector<std::pair<int, int>> reads;
     long timeoutMs = 5000;
     long intervalUs = 1000;
@@ -84,6 +99,7 @@ void sleepUntilUs(std::int64_t us)
                  "bench-watch: %s\n"
                  "usage: bench-watch [--display NAME] [--move X,Y] [--click X,Y[,BUTTON]] [--key KEYSYM]\n"
                  "                   [--until X,Y=#RRGGBB[~T] | --until X,Y!=#RRGGBB[~T]]...\n"
+                 "                   [--until-changed X,Y,W,H]...\n"
                  "                   [--timeout MS] [--interval US] [--since US] [--stamp]\n"
                  "       bench-watch [--display NAME] --read X,Y...\n"
                  "       bench-watch --now\n",
@@ -161,6 +177,14 @@ Options parseOptions(int argc, char **argv)
             std::istringstream probes(value());
             for (std::string probe; probes >> probe;)
                 options.probes.push_back(parseProbe(probe));
+        } else if (arg == "--until-changed") {
+            const std::string text = value();
+            Area area;
+            char tail = 0;
+            if (std::sscanf(text.c_str(), "%d,%d,%d,%d%c", &area.x, &area.y, &area.width, &area.height, &tail) != 4
+                || area.width <= 0 || area.height <= 0)
+                usage(("bad area: " + text).c_str());
+            options.changes.push_back(area);
         } else if (arg == "--timeout") {
             options.timeoutMs = std::atol(value().c_str());
         } else if (arg == "--interval") {
@@ -199,6 +223,21 @@ public:
     ScreenReader &operator=(const ScreenReader &) = delete;
 
     bool contains(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
+    bool contains(const Area &a) const { return contains(a.x, a.y) && contains(a.x + a.width - 1, a.y + a.height - 1); }
+
+    // The area's pixels as the server holds them, to compare with each other.
+    std::vector<unsigned long> pixels(const Area &a) const
+    {
+        XImage *image = XGetImage(display_, root_, a.x, a.y, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
+        std::vector<unsigned long> values;
+        values.reserve(size_t(a.width) * size_t(a.height));
+        for (int y = 0; y < a.height; ++y) {
+            for (int x = 0; x < a.width; ++x)
+                values.push_back(XGetPixel(image, x, y));
+        }
+        XDestroyImage(image);
+        return values;
+    }
 
     Colour pixel(int x, int y) const
     {
@@ -277,6 +316,16 @@ bool allMatch(const ScreenReader &screen, const std::vector<Probe> &probes, std:
     return all;
 }
 
+bool allChanged(const ScreenReader &screen, const std::vector<Area> &areas,
+                const std::vector<std::vector<unsigned long>> &before)
+{
+    for (size_t i = 0; i < areas.size(); ++i) {
+        if (screen.pixels(areas[i]) == before[i])
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -297,6 +346,10 @@ int main(int argc, char **argv)
         if (!screen.contains(probe.x, probe.y))
             usage("probe off the screen");
     }
+    for (const Area &area : options.changes) {
+        if (!screen.contains(area))
+            usage("area off the screen");
+    }
     const bool input = options.move || options.click || !options.key.empty();
     if (input && !screen.hasXTest())
         usage("the display has no XTEST extension");
@@ -309,8 +362,11 @@ int main(int argc, char **argv)
         screen.movePointer(options.move->first, options.move->second);
 
     std::vector<Colour> seen(options.probes.size());
+    std::vector<std::vector<unsigned long>> before;
+    for (const Area &area : options.changes)
+        before.push_back(screen.pixels(area));
     const bool sendsEvent = options.click || !options.key.empty();
-    if (sendsEvent && !options.probes.empty() && allMatch(screen, options.probes, seen)) {
+    if (sendsEvent && !options.probes.empty() && options.changes.empty() && allMatch(screen, options.probes, seen)) {
         std::fprintf(stderr, "bench-watch: the probes match already before the input\n");
         return 3;
     }
@@ -320,18 +376,20 @@ int main(int argc, char **argv)
         screen.click(options.button);
     if (!options.key.empty() && !screen.pressKey(options.key))
         usage("unknown key");
-    if (options.probes.empty())
+    if (options.probes.empty() && options.changes.empty())
         return 0;
 
     const std::int64_t deadline = start + std::int64_t(options.timeoutMs) * 1000;
     for (;;) {
         const std::int64_t poll = nowUs();
-        if (allMatch(screen, options.probes, seen)) {
-            const std::int64_t matched = nowUs();
+        // Both are read on every poll, so the last seen colours stay current.
+        const bool matched = allMatch(screen, options.probes, seen);
+        if (matched && allChanged(screen, options.changes, before)) {
+            const std::int64_t shown = nowUs();
             if (options.stamp)
-                std::printf("%lld\n", static_cast<long long>(matched));
+                std::printf("%lld\n", static_cast<long long>(shown));
             else
-                std::printf("%.3f\n", double(matched - start) / 1000.0);
+                std::printf("%.3f\n", double(shown - start) / 1000.0);
             return 0;
         }
         if (poll >= deadline)
