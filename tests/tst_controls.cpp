@@ -4,7 +4,11 @@
 #include "TPanel.h"
 #include "VclTestMain.h"
 
+#include <QFile>
 #include <QImage>
+#include <QTemporaryDir>
+
+#include <cmath>
 
 class TestControls : public QObject {
     Q_OBJECT
@@ -18,6 +22,20 @@ private slots:
     void panelCaptionCentredAndClipped_data();
     void panelCaptionCentredAndClipped();
     void handlerErrorIsReported();
+    void designIsScaledByTextHeight_data();
+    void designIsScaledByTextHeight();
+};
+
+// A window made from a design file, as the game's windows are.
+class DesignedForm : public TForm {
+public:
+    explicit DesignedForm(const QString &design)
+        : TForm(nullptr)
+    {
+        Publish("PanelClick", [this](TComponent *) { ++clicks; });
+        LoadDesign(design);
+    }
+    int clicks = 0;
 };
 
 void TestControls::findComponent_data()
@@ -207,6 +225,46 @@ void TestControls::handlerErrorIsReported()
     QCOMPARE(clicks, 2);
     const QString title = Application->Title();
     QCOMPARE(reports, QStringList({title + " | List index out of bounds (1)", title + " | List index out of bounds (2)"}));
+}
+
+void TestControls::designIsScaledByTextHeight_data()
+{
+    QTest::addColumn<int>("designTextHeight");
+    QTest::addColumn<double>("scale");
+    // The form's font measures 13 pixels here, as on the designer's screen.
+    QTest::newRow("same screen") << 13 << 1.0;
+    QTest::newRow("designed with a smaller font") << 10 << 1.3;
+}
+
+void TestControls::designIsScaledByTextHeight()
+{
+    QFETCH(int, designTextHeight);
+    QFETCH(double, scale);
+    const QFont tahoma = [] { QFont f("Tahoma"); f.setPixelSize(11); return f; }();
+    QCOMPARE(QFontMetrics(tahoma).height(), 13);
+
+    QTemporaryDir dir;
+    QFile file(dir.filePath("form.json"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QStringLiteral(R"({"name": "Form9", "properties": {"Font.Name": "Tahoma", "Font.Height": -11, "TextHeight": %1,
+        "ClientWidth": 400, "ClientHeight": 300, "Color": "clNavy"},
+      "components": [{"name": "Panel1", "class": "TPanel", "properties": {"Left": 20, "Top": 10, "Width": 100, "Height": 50,
+        "Tag": 7, "Caption": "x", "Font.Height": -20, "OnClick": "PanelClick"}}]})").arg(designTextHeight).toUtf8());
+    file.close();
+
+    DesignedForm form(file.fileName());
+    QCOMPARE(form.Name(), QString("Form9"));
+    QCOMPARE(form.Color(), clNavy);
+    const auto scaled = [scale](int v) { return int(std::lround(v * scale)); };
+    QCOMPARE(form.ClientWidth(), scaled(400));
+    auto *panel = dynamic_cast<TPanel *>(form.FindComponent("panel1"));
+    QVERIFY(panel);
+    QCOMPARE(QRect(panel->Left(), panel->Top(), panel->Width(), panel->Height()), QRect(scaled(20), scaled(10), scaled(100), scaled(50)));
+    QCOMPARE(panel->Font().Height(), -scaled(20));
+    QCOMPARE(panel->Tag(), 7);
+    QCOMPARE(panel->Parent(), &form);
+    QTest::mouseClick(panel->Widget(), Qt::LeftButton);
+    QCOMPARE(form.clicks, 1);
 }
 
 int main(int argc, char *argv[])
