@@ -32,7 +32,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <optional>
 #include <sstream>
@@ -382,7 +381,7 @@ int main(int argc, char **argv)
     const std::int64_t deadline = start + std::int64_t(options.timeoutMs) * 1000;
     for (;;) {
         const std::int64_t poll = nowUs();
-        // Both are read on every poll, so the last seen colours stay current.
+        // Every probe is read on each poll, so the last seen colours stay current.
         const bool matched = allMatch(screen, options.probes, seen);
         if (matched && allChanged(screen, options.changes, before)) {
             const std::int64_t shown = nowUs();

@@ -7,8 +7,6 @@
 #include <QWebEngineView>
 #include <QWindow>
 
-#include <cstdio>
-
 EngineWindow::EngineWindow(const QStringList &pages, const QColor &colour, QWidget *parent)
     : QWidget(parent, Qt::FramelessWindowHint)
     , stack_(new QStackedLayout(this))
@@ -47,7 +45,7 @@ bool EngineWindow::eventFilter(QObject *watched, QEvent *event)
 void EngineWindow::showNextPage()
 {
     if (next_ >= pages_.size()) {
-        std::fprintf(stderr, "bench-engine: no more pages\n");
+        qWarning("bench-engine: no more pages");
         return;
     }
     if (!view_) {
