@@ -1,0 +1,233 @@
+// Runs trimbola-check the way an author does, on small content folders with
+// one fault each, and reads the row it prints for the faulty file.
+
+#include "MhtmlPage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+
+// Spoils one file of a good folder; false when it could not.
+using Fault = std::function<bool(const QDir &)>;
+Q_DECLARE_METATYPE(Fault)
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr char CheckTool[] = TRIMBOLA_CHECK;
+constexpr char DemoFolder[] = TRIMBOLA_DEMO_DIR;
+constexpr int RunTimeout = 120000;
+const QString ThemeFile = u"tema.txt"_s;
+const QString TrackFile = u"fon.mp3"_s;
+const QByteArray Utf8Mark = "\xEF\xBB\xBF"_ba;
+const QByteArray Themes = "Космос\r\nМузыка\r\nКино\r\nСпорт\r\nИстория\r\n"_ba;
+
+QByteArray page()
+{
+    return mhtmlPage(QColor(0x14, 0x24, 0x5c), Qt::yellow);
+}
+
+QStringList contentFiles()
+{
+    QStringList files{ThemeFile};
+    for (int theme = 1; theme <= 5; ++theme) {
+        for (int price = 1; price <= 5; ++price)
+            files.append(QStringLiteral("t%1v%2.mht").arg(theme).arg(price));
+    }
+    files.append(TrackFile);
+    return files;
+}
+
+bool writeFile(const QDir &folder, const QString &name, const QByteArray &bytes)
+{
+    QFile file(folder.filePath(name));
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+bool makeGoodFolder(const QDir &folder)
+{
+    bool good = writeFile(folder, ThemeFile, Utf8Mark + Themes)
+            && QFile::copy(QDir(QLatin1String(DemoFolder)).filePath(TrackFile), folder.filePath(TrackFile));
+    for (const QString &name : contentFiles()) {
+        if (name.endsWith(u".mht"))
+            good = good && writeFile(folder, name, page());
+    }
+    return good;
+}
+
+struct Run {
+    int exitCode = -1;
+    QString table;
+};
+
+Run runCheck(const QString &folder)
+{
+    QProcess process;
+    process.start(QString::fromLatin1(CheckTool), {folder});
+    if (!process.waitForFinished(RunTimeout) || process.exitStatus() != QProcess::NormalExit)
+        return {};
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput())};
+}
+
+// A file's row: its own line and the indented detail lines under it.
+QString rowOf(const QString &table, const QString &file)
+{
+    QString row;
+    for (const QString &line : table.split(u'\n')) {
+        if (row.isEmpty() && line.startsWith(file + u' '))
+            row = line;
+        else if (!row.isEmpty() && line.startsWith(u' '))
+            row += u'\n' + line;
+        else if (!row.isEmpty())
+            break;
+    }
+    return row;
+}
+
+QString statusOf(const QString &row)
+{
+    return row.section(u' ', 1, 1, QString::SectionSkipEmpty);
+}
+
+Fault replaceIn(const QString &name, const QByteArray &from, const QByteArray &to)
+{
+    return [=](const QDir &folder) {
+        QByteArray bytes = page();
+        return bytes.contains(from) && writeFile(folder, name, bytes.replace(from, to));
+    };
+}
+
+Fault write(const QString &name, const QByteArray &bytes)
+{
+    return [=](const QDir &folder) { return writeFile(folder, name, bytes); };
+}
+
+Fault remove(const QString &name)
+{
+    return [=](const QDir &folder) { return QFile::remove(folder.filePath(name)); };
+}
+
+} // namespace
+
+class TestCheck : public QObject {
+    Q_OBJECT
+
+private slots:
+    void goodFolder();
+    void faults_data();
+    void faults();
+};
+
+void TestCheck::goodFolder()
+{
+    QTemporaryDir folder;
+    QVERIFY2(makeGoodFolder(QDir(folder.path())), "could not write the content folder");
+
+    const Run run = runCheck(folder.path());
+    QVERIFY2(run.exitCode == 0, qPrintable(run.table));
+    for (const QString &file : contentFiles())
+        QVERIFY2(statusOf(rowOf(run.table, file)) == u"OK", qPrintable(file + u'\n' + run.table));
+    // The themes as the board shows them, quoted.
+    const QString themes = rowOf(run.table, ThemeFile);
+    QVERIFY2(themes.contains(u"mark: UTF-8") && themes.contains(u"1: \"Космос\"") && themes.contains(u"5: \"История\""),
+             qPrintable(themes));
+    QVERIFY2(rowOf(run.table, TrackFile).contains(u"0:30"), qPrintable(run.table));
+}
+
+void TestCheck::faults_data()
+{
+    QTest::addColumn<Fault>("fault");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QStringList>("details");
+    QTest::addColumn<int>("exitCode");
+
+    // The engine refuses an archive whose own headers end in a bare LF; the
+    // one in the HTML that follows is not the first.
+    const QByteArray rootTypeEnd = "type=\"text/html\"\r\n";
+    const qsizetype bareLfLine = page().first(page().indexOf(rootTypeEnd)).count('\n') + 1;
+    const Fault bareLf = [rootTypeEnd](const QDir &folder) {
+        QByteArray bytes = page();
+        bytes.replace(rootTypeEnd, rootTypeEnd.chopped(2) + '\n').replace("</html>\r\n", "</html>\n");
+        return writeFile(folder, u"t2v2.mht"_s, bytes);
+    };
+    const Fault shortTrack = [](const QDir &folder) {
+        return QProcess::execute(u"sox"_s, {u"-n"_s, u"-r"_s, u"44100"_s, u"-c"_s, u"1"_s, folder.filePath(TrackFile),
+                                           u"synth"_s, u"2"_s, u"sine"_s, u"440"_s}) == 0;
+    };
+
+    QTest::newRow("no tema.txt")
+            << remove(ThemeFile) << ThemeFile << u"MISSING"_s
+            << QStringList{u"Cannot open file \""_s, u"/tema.txt\". "_s} << 1;
+    QTest::newRow("tema.txt with 3 lines")
+            << write(ThemeFile, Utf8Mark + "Один\r\nДва\r\nТри\r\n"_ba) << ThemeFile << u"ERROR"_s
+            << QStringList{u"has 3 lines, the board needs 5"_s, u"3: \"Три\""_s} << 1;
+    QTest::newRow("UTF-8 mark, broken sequence")
+            << write(ThemeFile, Utf8Mark + "One\r\nT\xC3(wo\r\n3\r\n4\r\n5\r\n"_ba) << ThemeFile << u"ERROR"_s
+            << QStringList{u"broken UTF-8 sequence at byte offset 9 (line 2, byte 0xc3)"_s, u"reads it as empty"_s}
+            << 1;
+    QTest::newRow("UTF-8 without the mark")
+            << write(ThemeFile, Themes) << ThemeFile << u"WARNING"_s
+            << QStringList{u"no mark: Windows-"_s, u"save it as UTF-8 with the mark"_s} << 0;
+    QTest::newRow("missing page")
+            << remove(u"t3v4.mht"_s) << u"t3v4.mht"_s << u"MISSING"_s << QStringList{u"not in the folder"_s} << 1;
+    QTest::newRow("bare LF")
+            << bareLf << u"t2v2.mht"_s << u"ERROR"_s
+            << QStringList{u"line %1 ends in a bare LF"_s.arg(bareLfLine),
+                           u"the web engine says: Malformed multipart archive"_s}
+            << 1;
+    QTest::newRow("not multipart")
+            << write(u"t5v1.mht"_s, "Not a saved page at all.\r\n\x01\x02\xff"_ba) << u"t5v1.mht"_s << u"ERROR"_s
+            << QStringList{u"is not an MHTML archive"_s, u"the web engine says: Malformed multipart archive"_s} << 1;
+    QTest::newRow("no HTML part")
+            << replaceIn(u"t1v5.mht"_s, "Content-Type: text/html;", "Content-Type: text/plain;") << u"t1v5.mht"_s
+            << u"ERROR"_s << QStringList{u"has no HTML part (its parts: 1 text/plain, 2 image/png)"_s} << 1;
+    QTest::newRow("picture not in the archive")
+            << replaceIn(u"t4v3.mht"_s, "Content-Location: http://fixture.invalid/picture.png",
+                         "Content-Location: http://fixture.invalid/other.png")
+            << u"t4v3.mht"_s << u"ERROR"_s
+            << QStringList{u"the picture \"http://fixture.invalid/picture.png\" asked for by part 1 "
+                           "(text/html, http://fixture.invalid/page.html) is not in the archive"_s}
+            << 1;
+    QTest::newRow("no fon.mp3")
+            << remove(TrackFile) << TrackFile << u"MISSING"_s << QStringList{u"not in the folder"_s} << 1;
+    QTest::newRow("fon.mp3 not audio")
+            << write(TrackFile, "These are the rules of the game, not a sound.\n"_ba) << TrackFile << u"ERROR"_s
+            << QStringList{u"the game's player cannot open it"_s} << 1;
+    QTest::newRow("short fon.mp3")
+            << shortTrack << TrackFile << u"WARNING"_s
+            << QStringList{u"0:02"_s, u"lasts only 2.0 s: the music under a question will stop early"_s} << 0;
+}
+
+void TestCheck::faults()
+{
+    QFETCH(Fault, fault);
+    QFETCH(QString, file);
+    QFETCH(QString, status);
+    QFETCH(QStringList, details);
+    QFETCH(int, exitCode);
+
+    QTemporaryDir folder;
+    QVERIFY2(makeGoodFolder(QDir(folder.path())), "could not write the content folder");
+    QVERIFY2(fault(QDir(folder.path())), "could not spoil the file");
+
+    const Run run = runCheck(folder.path());
+    QCOMPARE(run.exitCode, exitCode);
+    const QString row = rowOf(run.table, file);
+    QCOMPARE(statusOf(row), status);
+    for (const QString &detail : details)
+        QVERIFY2(row.contains(detail), qPrintable(QStringLiteral("no \"%1\" in\n%2").arg(detail, row)));
+    // The fault stays with its own file.
+    for (const QString &other : contentFiles()) {
+        if (other != file)
+            QVERIFY2(statusOf(rowOf(run.table, other)) == u"OK", qPrintable(other + u'\n' + run.table));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestCheck)
+#include "tst_check.moc"
