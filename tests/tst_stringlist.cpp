@@ -81,6 +81,8 @@ void TestStringList::reads_data()
     QTest::newRow("unmarked UTF-8 under Russian") << cyrillicUtf8 << ru << QStringList{"Р”Р°", "РќРµС‚"};
     QTest::newRow("unmarked UTF-8 under C") << cyrillicUtf8 << "C" << QStringList{"Ð”Ð°", "Ð\u009DÐµÑ‚"};
     QTest::newRow("undefined 1252 byte passes") << QByteArray("a\x81z") << "C" << QStringList{"a\u0081z"};
+    QTest::newRow("1258 accent joins, last letter kept") << QByteArray("Ha\xCC\r\nNoi") << "vi_VN.UTF-8" << QStringList{"H\u00E0", "Noi"};
+    QTest::newRow("undefined 1258 byte in its place") << QByteArray("a\x81z") << "vi_VN.UTF-8" << QStringList{"a\u0081z"};
     QTest::newRow("CR LF") << QByteArray("a\r\nb\r\n") << "C" << QStringList{"a", "b"};
     QTest::newRow("LF") << QByteArray("a\nb\n") << "C" << QStringList{"a", "b"};
     QTest::newRow("CR") << QByteArray("a\rb\r") << "C" << QStringList{"a", "b"};
@@ -95,6 +97,7 @@ void TestStringList::reads_data()
     QTest::newRow("seven lines") << QByteArray("1\n2\n3\n4\n5\n6\n7\n") << "C" << QStringList{"1", "2", "3", "4", "5", "6", "7"};
     QTest::newRow("empty file") << QByteArray() << "C" << QStringList{};
     QTest::newRow("mark alone") << mark << "C" << QStringList{};
+    QTest::newRow("second UTF-8 mark is text") << mark + mark + "a" << "C" << QStringList{QStringLiteral("\uFEFFa")};
 }
 
 void TestStringList::reads()

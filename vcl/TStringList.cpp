@@ -66,7 +66,12 @@ QByteArray readWholeFile(const QString &fileName)
 
 void TStringList::LoadFromFile(const QString &fileName)
 {
-    SetText(decodeText(readWholeFile(fileName)).text);
+    LoadFromBytes(readWholeFile(fileName));
+}
+
+void TStringList::LoadFromBytes(QByteArrayView bytes)
+{
+    SetText(decodeText(bytes).text);
 }
 
 void TStringList::SetText(const QString &text)

@@ -2,6 +2,7 @@
 
 #include "Exception.h"
 
+#include <QByteArrayView>
 #include <QStringList>
 
 class EStringListError : public Exception {
@@ -22,6 +23,8 @@ class TStringList {
 public:
     // A bare name is taken against the working directory.
     void LoadFromFile(const QString &fileName);
+    // The bytes of a whole file, read as LoadFromFile reads them.
+    void LoadFromBytes(QByteArrayView bytes);
     void SetText(const QString &text);
 
     int Count() const { return int(lines_.size()); }

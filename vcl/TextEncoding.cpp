@@ -59,7 +59,11 @@ QString decodeAnsi(QByteArrayView bytes, int codePage)
     char *out = reinterpret_cast<char *>(text.data());
     size_t outLeft = text.size() * sizeof(char16_t);
     while (inLeft > 0) {
-        if (iconv(converter, &in, &inLeft, &out, &outLeft) != size_t(-1))
+        const bool converted = iconv(converter, &in, &inLeft, &out, &outLeft) != size_t(-1);
+        // Windows-1258 holds a letter back until it knows no accent follows:
+        // let it go before an undefined byte or at the end.
+        iconv(converter, nullptr, nullptr, &out, &outLeft);
+        if (converted)
             break;
         // Undefined byte: keep it as its own character and go on.
         const char16_t unit = static_cast<unsigned char>(*in++);
@@ -92,7 +96,8 @@ int ansiCodePage()
 DecodedText decodeText(QByteArrayView bytes)
 {
     if (bytes.startsWith("\xEF\xBB\xBF")) {
-        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        // A second mark belongs to the text, as it does after a UTF-16 mark.
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
         QString text = utf8(bytes.sliced(3));
         if (utf8.hasError())
             text.clear();
