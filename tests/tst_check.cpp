@@ -134,7 +134,7 @@ void TestCheck::goodFolder()
         QVERIFY2(statusOf(rowOf(run.table, file)) == u"OK", qPrintable(file + u'\n' + run.table));
     // The themes as the board shows them, quoted.
     const QString themes = rowOf(run.table, ThemeFile);
-    QVERIFY2(themes.contains(u"mark: UTF-8") && themes.contains(u"1: \"Космос\"") && themes.contains(u"5: \"История\""),
+    QVERIFY2(themes.contains(u"mark: UTF-8; themes: \"Космос\", \"Музыка\", \"Кино\", \"Спорт\", \"История\""),
              qPrintable(themes));
     QVERIFY2(rowOf(run.table, TrackFile).contains(u"0:30"), qPrintable(run.table));
 }
@@ -166,7 +166,7 @@ void TestCheck::faults_data()
             << QStringList{u"Cannot open file \""_s, u"/tema.txt\". "_s} << 1;
     QTest::newRow("tema.txt with 3 lines")
             << write(ThemeFile, Utf8Mark + "Один\r\nДва\r\nТри\r\n"_ba) << ThemeFile << u"ERROR"_s
-            << QStringList{u"has 3 lines, the board needs 5"_s, u"3: \"Три\""_s} << 1;
+            << QStringList{u"has 3 lines, the board needs 5"_s, u"themes: \"Один\", \"Два\", \"Три\""_s} << 1;
     QTest::newRow("UTF-8 mark, broken sequence")
             << write(ThemeFile, Utf8Mark + "One\r\nT\xC3(wo\r\n3\r\n4\r\n5\r\n"_ba) << ThemeFile << u"ERROR"_s
             << QStringList{u"broken UTF-8 sequence at byte offset 9 (line 2, byte 0xc3)"_s, u"reads it as empty"_s}

@@ -189,6 +189,11 @@ qsizetype firstBareLf(const QByteArray &bytes)
     return -1;
 }
 
+QString counted(size_t count, const char *thing)
+{
+    return QStringLiteral("%1 %2%3").arg(count).arg(QLatin1String(thing)).arg(count == 1 ? "" : "s");
+}
+
 bool isHtml(const Part &part)
 {
     return part.type == u"text/html" || part.type == u"application/xhtml+xml";
@@ -273,7 +278,7 @@ Report::Row PageCheck::check() const
             pictures.insert(part);
         }
     }
-    row.add(Status::Ok, QStringLiteral("multipart/related, %1 parts; HTML: %2; pictures in the archive: %3")
-                                .arg(parts.size()).arg(html->name()).arg(pictures.size()));
+    row.add(Status::Ok, QStringLiteral("%1: HTML and %2").arg(counted(parts.size(), "part"),
+                                                              counted(pictures.size(), "picture")));
     return row;
 }

@@ -60,16 +60,19 @@ QString Report::table() const
     int counts[StatusCount] = {};
     for (const Row &row : rows_) {
         ++counts[int(row.status)];
-        // What is wrong comes first, on the row's own line; the rest goes on
-        // lines of their own under it, in the order found.
+        // Each thing that is wrong gets a line of its own, the worst first;
+        // all that is well shares the last line, so a good file takes one.
         std::vector<Detail> details = row.details;
         std::stable_sort(details.begin(), details.end(),
                          [](const Detail &a, const Detail &b) { return a.level > b.level; });
-        text += row.file.leftJustified(fileWidth) + statusName(row.status).leftJustified(statusWidth);
-        for (size_t i = 0; i < details.size(); ++i)
-            text += (i == 0 ? QString() : indent) + details[i].text + u'\n';
-        if (details.empty())
-            text += u'\n';
+        QStringList lines;
+        QStringList good;
+        for (const Detail &detail : details)
+            (detail.level == Status::Ok ? good : lines).append(detail.text);
+        if (!good.isEmpty() || lines.isEmpty())
+            lines.append(good.join(QStringLiteral("; ")));
+        text += row.file.leftJustified(fileWidth) + statusName(row.status).leftJustified(statusWidth)
+                + lines.join(u'\n' + indent) + u'\n';
     }
 
     QStringList summary;

@@ -132,7 +132,11 @@ Report::Row ThemeCheck::check() const
                                                 "letter as two characters; save it as UTF-8 with the mark (BOM)"));
     }
 
+    // Quoted, so that spaces at either end show.
+    QStringList names;
     for (int line = 0; line < std::min(themes.Count(), game::Rows); ++line)
-        row.add(Status::Ok, QStringLiteral("%1: \"%2\"").arg(line + 1).arg(themes.Strings(line)));
+        names.append(u'"' + themes.Strings(line) + u'"');
+    if (!names.isEmpty())
+        row.add(Status::Ok, QStringLiteral("themes: ") + names.join(QStringLiteral(", ")));
     return row;
 }
