@@ -39,12 +39,12 @@ QByteArray readWholeFile(const QString &fileName)
         throw fail(error);
     }
 
-    QByteArray bytes;
-    bytes.resize(info.st_size);
+    // One byte more than the file holds, so the end shows without growing.
+    QByteArray bytes(info.st_size + 1, Qt::Uninitialized);
     qsizetype filled = 0;
     for (;;) {
         if (filled == bytes.size())
-            bytes.resize(filled + 65536);
+            bytes.resize(bytes.size() * 2);
         const ssize_t got = ::read(fd, bytes.data() + filled, bytes.size() - filled);
         if (got < 0 && errno == EINTR)
             continue;
@@ -76,25 +76,27 @@ void TStringList::LoadFromBytes(QByteArrayView bytes)
 
 void TStringList::SetText(const QString &text)
 {
+    const qsizetype nul = text.indexOf(QChar(0));
+    text_ = nul < 0 ? text : text.left(nul);
     lines_.clear();
-    const qsizetype end = text.contains(QChar(0)) ? text.indexOf(QChar(0)) : text.size();
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < end; ++i) {
-        const QChar c = text[i];
-        if (c != u'\r' && c != u'\n')
+    const auto *const begin = reinterpret_cast<const char16_t *>(text_.constData());
+    const char16_t *const end = begin + text_.size();
+    const char16_t *start = begin;
+    for (const char16_t *c = begin; c != end; ++c) {
+        if (*c != u'\r' && *c != u'\n')
             continue;
-        lines_.append(text.sliced(start, i - start));
-        if (c == u'\r' && i + 1 < end && text[i + 1] == u'\n')
-            ++i;
-        start = i + 1;
+        lines_.push_back({start - begin, c - start});
+        if (*c == u'\r' && c + 1 != end && c[1] == u'\n')
+            ++c;
+        start = c + 1;
     }
-    if (start < end)
-        lines_.append(text.sliced(start, end - start));
+    if (start != end)
+        lines_.push_back({start - begin, end - start});
 }
 
-const QString &TStringList::Strings(int index) const
+QString TStringList::Strings(int index) const
 {
     if (index < 0 || index >= Count())
         throw EStringListError(QStringLiteral("List index out of bounds (%1)").arg(index));
-    return lines_[index];
+    return text_.sliced(lines_[index].start, lines_[index].length);
 }

@@ -3,7 +3,9 @@
 #include "Exception.h"
 
 #include <QByteArrayView>
-#include <QStringList>
+#include <QString>
+
+#include <vector>
 
 class EStringListError : public Exception {
 public:
@@ -28,8 +30,15 @@ public:
     void SetText(const QString &text);
 
     int Count() const { return int(lines_.size()); }
-    const QString &Strings(int index) const;
+    QString Strings(int index) const;
 
 private:
-    QStringList lines_;
+    // The lines as places in the whole text: a file of a million lines
+    // costs no million strings.
+    struct Line {
+        qsizetype start;
+        qsizetype length;
+    };
+    QString text_;
+    std::vector<Line> lines_;
 };
