@@ -460,18 +460,21 @@ void TestInGame::hugeThemeLineIsClipped()
     pressStart();
     expectBoard({line, "Вторая", "Третья", "Четвёртая", "Пятая"});
     // Centred and wider than the cell: cut at both of its edges, and no further.
-    const auto yellowInColumn = [](const QImage &board, int x) {
+    // Near each edge rather than at it: a space between two words may fall there.
+    const auto yellowBetween = [](const QImage &board, int left, int right) {
         for (int y = 0; y < 170; ++y) {
-            if (near(board.pixelColor(x, y), Qt::yellow))
-                return true;
+            for (int x = left; x <= right; ++x) {
+                if (near(board.pixelColor(x, y), Qt::yellow))
+                    return true;
+            }
         }
         return false;
     };
     QImage board;
-    QTRY_VERIFY2_WITH_TIMEOUT((board = onScreen(Form1), yellowInColumn(board, 3) && yellowInColumn(board, 306)),
+    QTRY_VERIFY2_WITH_TIMEOUT((board = onScreen(Form1), yellowBetween(board, 1, 14) && yellowBetween(board, 295, 308)),
                               "the long theme does not fill its cell", 120000);
     qInfo("The board with a line of 100 MB was on view %lld ms after the start", clock.elapsed());
-    QVERIFY2(!yellowInColumn(board, 315), "the long theme runs out of its cell");
+    QVERIFY2(!yellowBetween(board, 310, 319), "the long theme runs out of its cell");
     QVERIFY2(near(board.pixelColor(330, 85), Qt::black), "the cell beside the long theme is not black");
 
     playGoodQuestion(5, 6);

@@ -5,8 +5,12 @@
 #include <QPainter>
 
 namespace {
+
 constexpr int BevelWidth = 1;
-}
+// More characters than any screen is wide in pixels.
+constexpr qsizetype LongestVisibleCaption = 4096;
+
+} // namespace
 
 class TPanel::View : public ControlWidget<QWidget> {
 public:
@@ -32,9 +36,15 @@ protected:
         painter.setPen(QColor::fromRgb(panel.Font().Color()));
         painter.setFont(font());
         // Centred on the panel even when wider than it: both sides are clipped.
-        const int textWidth = fontMetrics().horizontalAdvance(panel.Caption());
+        // Of a caption of megabytes (a theme file of one huge line) only its
+        // middle is measured and drawn, which is all that can show: the whole
+        // would take the game half a minute.
+        QString caption = panel.Caption();
+        if (caption.size() > LongestVisibleCaption)
+            caption = caption.mid((caption.size() - LongestVisibleCaption) / 2, LongestVisibleCaption);
+        const int textWidth = fontMetrics().horizontalAdvance(caption);
         const QRect line(inside.center().x() - textWidth / 2, inside.top(), textWidth + 1, inside.height());
-        painter.drawText(line, Qt::AlignCenter | Qt::TextSingleLine | Qt::TextDontClip, panel.Caption());
+        painter.drawText(line, Qt::AlignCenter | Qt::TextSingleLine | Qt::TextDontClip, caption);
     }
 };
 
