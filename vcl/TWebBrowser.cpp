@@ -1,13 +1,82 @@
 #include "TWebBrowser.h"
 #include "ControlWidget.h"
 
-#include <QUrl>
+#include <QDir>
+#include <QFileInfo>
+#include <QQuickWidget>
+#include <QQuickWindow>
+#include <QTimer>
+#include <QWebEngineLoadingInfo>
 #include <QWebEngineView>
 
-TWebBrowser::TWebBrowser(TComponent *AOwner)
-    : TControl(AOwner, new ControlWidget<QWebEngineView>(*this))
+namespace {
+
+// How long a loaded page that still looks like the previous picture, or like
+// an empty view, stays covered.
+constexpr int UncoverAnywayMs = 2000;
+
+bool isOneColour(const QImage &picture)
 {
+    QImage plain(picture.size(), picture.format());
+    plain.fill(picture.pixelColor(0, 0));
+    return picture == plain;
+}
+
+} // namespace
+
+class TWebBrowser::View : public ControlWidget<QWebEngineView> {
+public:
+    explicit View(TWebBrowser &browser)
+        : ControlWidget(browser)
+    {
+    }
+
+protected:
+    TWebBrowser &browser() const { return static_cast<TWebBrowser &>(control()); }
+
+    void resizeEvent(QResizeEvent *event) override
+    {
+        ControlWidget::resizeEvent(event);
+        if (browser().cover_)
+            browser().cover_->setGeometry(rect());
+    }
+    // The engine makes a new drawing widget when it starts over in another
+    // renderer, and a new child lies above the cover.
+    void childEvent(QChildEvent *event) override
+    {
+        ControlWidget::childEvent(event);
+        if (!event->polished() || !browser().cover_)
+            return;
+        if (auto *drawing = qobject_cast<QQuickWidget *>(event->child()))
+            browser().Watch(drawing);
+        browser().cover_->raise();
+    }
+    // The last picture before the window goes, taken while the engine still
+    // has it: the engine shows it again when the window comes back.
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (auto *drawing = qobject_cast<QQuickWidget *>(watched); drawing && event->type() == QEvent::Hide)
+            browser().RememberPicture(drawing);
+        return ControlWidget::eventFilter(watched, event);
+    }
+};
+
+TWebBrowser::TWebBrowser(TComponent *AOwner)
+    : TControl(AOwner, new View(*this))
+{
+    QWebEngineView *web = view();
+    cover_ = new QWidget(web);
+    cover_->setAutoFillBackground(true);
+    fallback_ = new QTimer(web);
+    fallback_->setSingleShot(true);
+    fallback_->setInterval(UncoverAnywayMs);
+    QObject::connect(fallback_, &QTimer::timeout, web, [this] { Uncover(); });
+    QObject::connect(web->page(), &QWebEnginePage::loadingChanged, web,
+                     [this](const QWebEngineLoadingInfo &info) { LoadingChanged(info); });
+    Changed();
     SetBounds(0, 0, 300, 150);
+    // Starts the engine's renderer now, while the window is still hidden.
+    web->load(QUrl(QStringLiteral("about:blank")));
 }
 
 QWebEngineView *TWebBrowser::view() const
@@ -17,10 +86,102 @@ QWebEngineView *TWebBrowser::view() const
 
 void TWebBrowser::Navigate(const QString &path)
 {
-    view()->load(QUrl::fromLocalFile(path));
+    location_ = QUrl::fromLocalFile(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+    if (QQuickWidget *drawing = Drawing(); drawing && drawing->isVisible())
+        previous_ = Picture(drawing);
+    waiting_ = true;
+    loaded_ = false;
+    fallback_->stop();
+    cover_->show();
+    cover_->raise();
+    view()->load(location_);
 }
 
 QString TWebBrowser::LocationURL() const
 {
-    return view()->url().toString();
+    return location_.toString();
+}
+
+void TWebBrowser::Changed()
+{
+    QPalette palette = cover_->palette();
+    palette.setColor(QPalette::Window, QColor::fromRgb(Color()));
+    cover_->setPalette(palette);
+    TControl::Changed();
+}
+
+QQuickWidget *TWebBrowser::Drawing() const
+{
+    return qobject_cast<QQuickWidget *>(view()->focusProxy());
+}
+
+void TWebBrowser::Watch(QQuickWidget *drawing)
+{
+    drawing->installEventFilter(view());
+    QObject::connect(drawing->quickWindow(), &QQuickWindow::afterFrameEnd, view(), [this] { FrameRendered(); });
+}
+
+void TWebBrowser::RememberPicture(QQuickWidget *drawing)
+{
+    previous_ = Picture(drawing);
+}
+
+void TWebBrowser::LoadingChanged(const QWebEngineLoadingInfo &info)
+{
+    if (info.url() != location_ || info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
+        return;
+    loaded_ = true;
+    CheckPainted();
+}
+
+// Every frame the view renders, the engine's or Qt's own; the picture is
+// looked at outside the rendering.
+void TWebBrowser::FrameRendered()
+{
+    if (grabbing_ || !waiting_ || !loaded_ || checkQueued_)
+        return;
+    checkQueued_ = true;
+    QMetaObject::invokeMethod(
+        view(),
+        [this] {
+            checkQueued_ = false;
+            CheckPainted();
+        },
+        Qt::QueuedConnection);
+}
+
+void TWebBrowser::CheckPainted()
+{
+    if (!waiting_ || !loaded_)
+        return;
+    QQuickWidget *drawing = Drawing();
+    if (!drawing) {
+        Uncover();
+        return;
+    }
+    if (!drawing->isVisible())
+        return;
+    const QImage picture = Picture(drawing);
+    if (picture.isNull() || picture == previous_ || isOneColour(picture)) {
+        if (!fallback_->isActive())
+            fallback_->start();
+        return;
+    }
+    Uncover();
+}
+
+void TWebBrowser::Uncover()
+{
+    waiting_ = false;
+    fallback_->stop();
+    cover_->hide();
+}
+
+// What the engine's drawing widget shows if uncovered now.
+QImage TWebBrowser::Picture(QQuickWidget *drawing)
+{
+    grabbing_ = true;
+    const QImage picture = drawing->grabFramebuffer();
+    grabbing_ = false;
+    return picture;
 }

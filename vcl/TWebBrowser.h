@@ -2,17 +2,65 @@
 
 #include "TControl.h"
 
+#include <QImage>
+#include <QUrl>
+
+class QQuickWidget;
+class QTimer;
+class QWebEngineLoadingInfo;
 class QWebEngineView;
 
 // The question pages' view, over Qt WebEngine.
+//
+// The room must never glimpse the previous question: the engine keeps the
+// last picture of a page and shows it again, even for a while after the next
+// page has loaded, when the window comes back. So from each Navigate a plain
+// cover in the control's colour hides the view, and goes only once a frame of
+// the engine shows something new: not the picture the view held when the
+// page changed, and not an empty one-colour view. A page that looks exactly
+// like that (the same page again, or a page of one colour) is uncovered two
+// seconds after it has loaded and come on view.
+//
+// The engine's first page in a program waits for the page to be set up and
+// its renderer to start, so the control loads about:blank as soon as it is
+// made, under the cover; the question pages then use the same renderer
+// (a data: URL would get one of its own).
 class TWebBrowser : public TControl {
 public:
     explicit TWebBrowser(TComponent *AOwner);
 
-    // Shows the page at a file path in the control's area.
+    // Shows the page at a file path in the control's area; a missing file
+    // shows the engine's error page (ERR_FILE_NOT_FOUND).
     void Navigate(const QString &path);
+    // The file URL last navigated to, empty before the first Navigate.
     QString LocationURL() const;
 
+protected:
+    void Changed() override;
+
 private:
+    class View;
     QWebEngineView *view() const;
+
+    // The engine's Qt Quick widget the page is drawn in, which the engine
+    // replaces when it starts over in another renderer.
+    QQuickWidget *Drawing() const;
+    void Watch(QQuickWidget *drawing);
+    void RememberPicture(QQuickWidget *drawing);
+    void LoadingChanged(const QWebEngineLoadingInfo &info);
+    void FrameRendered();
+    void CheckPainted();
+    void Uncover();
+    QImage Picture(QQuickWidget *drawing);
+
+    QWidget *cover_ = nullptr;
+    QTimer *fallback_ = nullptr;
+    QUrl location_;
+    // What the view showed when the page changed, or last showed before it
+    // was hidden.
+    QImage previous_;
+    bool waiting_ = true;
+    bool loaded_ = false;
+    bool checkQueued_ = false;
+    bool grabbing_ = false;
 };
