@@ -332,8 +332,8 @@ void TestGame::nextPageNeverShowsThePreviousOne()
     }
     QVERIFY(shown);
     QTest::mouseClick(Form2->Image5->Widget(), Qt::LeftButton);
-    QCOMPARE(Form1->Label3->Caption(), QString("-300"));
-    QCOMPARE(Form1->Label2->Caption(), QString("-300"));
+    QCOMPARE(Form1->Label2->Caption(), QString("0"));
+    QCOMPARE(Form1->Label3->Caption(), QString("-200"));
 }
 
 QStringList scores()

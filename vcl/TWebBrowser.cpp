@@ -73,7 +73,8 @@ TWebBrowser::TWebBrowser(TComponent *AOwner)
     QObject::connect(fallback_, &QTimer::timeout, web, [this] { Uncover(); });
     QObject::connect(web->page(), &QWebEnginePage::loadingChanged, web,
                      [this](const QWebEngineLoadingInfo &info) { LoadingChanged(info); });
-    Changed();
+    // Until a page shows, the view is a browser's blank white.
+    SetColor(clWhite);
     SetBounds(0, 0, 300, 150);
     // Starts the engine's renderer now, while the window is still hidden.
     web->load(QUrl(QStringLiteral("about:blank")));
