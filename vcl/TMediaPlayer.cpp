@@ -1,0 +1,199 @@
+#include "TMediaPlayer.h"
+
+#include <QAudioOutput>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonValue>
+#include <QMediaPlayer>
+#include <QTimer>
+#include <QUrl>
+
+#include <chrono>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// A track that is not ready by then counts as one that cannot be opened.
+constexpr auto openTimeout = 10s;
+
+std::unique_ptr<QMediaPlayer> makePlayer()
+{
+    auto player = std::make_unique<QMediaPlayer>();
+    // The default device; with no sound server Qt plays to a silent output,
+    // and the track still runs its course.
+    auto *output = new QAudioOutput(player.get());
+    output->setVolume(1.0f);
+    player->setAudioOutput(output);
+    player->setLoops(1);
+    return player;
+}
+
+// Qt 6.4 lets GStreamer call into a player that is being destroyed while
+// the track's decoder is still in place, and a player that reads a file
+// waits for more of it before it lets the track go. So the file goes first,
+// then the source, then the player.
+void dispose(std::unique_ptr<QMediaPlayer> player, std::unique_ptr<QFile> file)
+{
+    file.reset();
+    if (player)
+        player->setSource(QUrl());
+}
+
+// Loads the track and leaves it paused at its start, ready to play it all;
+// false with the media system's own words, if it gave any, on a failure.
+// The waits run no input events, so that no click of the host starts a
+// handler in the middle of an open.
+bool loadTrack(QMediaPlayer &player, QFile &file, QString &failure)
+{
+    QEventLoop loop;
+    bool failed = false;
+    bool timedOut = false;
+    QObject::connect(&player, &QMediaPlayer::errorOccurred, &loop,
+                     [&](QMediaPlayer::Error, const QString &text) {
+                         // GStreamer follows the cause with vaguer errors.
+                         if (!failed)
+                             failure = text;
+                         failed = true;
+                         loop.quit();
+                     });
+    QObject::connect(&player, &QMediaPlayer::mediaStatusChanged, &loop, &QEventLoop::quit);
+    QObject::connect(&player, &QMediaPlayer::durationChanged, &loop, &QEventLoop::quit);
+    QTimer::singleShot(openTimeout, &loop, [&] {
+        timedOut = true;
+        loop.quit();
+    });
+    const auto waitUntil = [&](const auto &done) {
+        while (!done() && !failed && !timedOut)
+            loop.exec(QEventLoop::ExcludeUserInputEvents);
+        return done() && !failed;
+    };
+
+    // Given a file name, Qt 6.4 can deadlock, or cut the track to nothing,
+    // when GStreamer's threads find the sound before Qt's loading is done.
+    // Read through a device, the file gives GStreamer nothing until this
+    // thread's events run. A file that cannot be read goes by name, for the
+    // media system's own words on why.
+    const QUrl url = QUrl::fromLocalFile(file.fileName());
+    if (file.open(QIODevice::ReadOnly))
+        player.setSourceDevice(&file, url);
+    else
+        player.setSource(url);
+    const bool loaded = waitUntil([&] {
+        const QMediaPlayer::MediaStatus status = player.mediaStatus();
+        return status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::InvalidMedia;
+    });
+    if (!loaded || player.mediaStatus() != QMediaPlayer::LoadedMedia)
+        return false;
+
+    // Qt moves the position with the track's length as the end, and
+    // GStreamer learns the length of an MP3 without a length header only by
+    // reading on: a move made before would end the music there. So the track
+    // plays muted until its length is known, and then goes back.
+    player.audioOutput()->setMuted(true);
+    player.play();
+    const bool measured = waitUntil([&] {
+        return player.duration() > 0 || player.mediaStatus() == QMediaPlayer::EndOfMedia;
+    });
+    if (!measured)
+        return false;
+    player.pause();
+    player.setPosition(0);
+    player.audioOutput()->setMuted(false);
+    return true;
+}
+
+} // namespace
+
+TMediaPlayer::TMediaPlayer(TComponent *AOwner)
+    : TComponent(AOwner)
+{
+}
+
+TMediaPlayer::~TMediaPlayer()
+{
+    Close();
+}
+
+void TMediaPlayer::SetProperty(const QString &name, const QJsonValue &value)
+{
+    if (name == u"FileName")
+        SetFileName(value.toString());
+    else if (name == u"AutoOpen")
+        SetAutoOpen(value.toBool());
+    else if (name == u"Visible")
+        SetVisible(value.toBool());
+    else
+        TComponent::SetProperty(name, value);
+}
+
+void TMediaPlayer::Loaded()
+{
+    if (autoOpen_)
+        Open();
+}
+
+void TMediaPlayer::Open()
+{
+    Close();
+    auto file = std::make_unique<QFile>(QDir::current().absoluteFilePath(fileName_));
+    auto player = makePlayer();
+    QString failure;
+    if (!loadTrack(*player, *file, failure)) {
+        dispose(std::move(player), std::move(file));
+        throw EMCIDeviceError(failure.isEmpty() ? QStringLiteral("Unknown error code") : failure);
+    }
+    file_ = std::move(file);
+    player_ = std::move(player);
+}
+
+void TMediaPlayer::Play()
+{
+    checkOpen();
+    if (player_->mediaStatus() == QMediaPlayer::EndOfMedia)
+        player_->setPosition(0);
+    player_->play();
+}
+
+void TMediaPlayer::Stop()
+{
+    checkOpen();
+    // QMediaPlayer::stop() would also go back to the start.
+    if (player_->playbackState() == QMediaPlayer::PlayingState)
+        player_->pause();
+}
+
+void TMediaPlayer::Close()
+{
+    dispose(std::move(player_), std::move(file_));
+}
+
+int TMediaPlayer::Position() const
+{
+    return player_ ? int(player_->position()) : 0;
+}
+
+void TMediaPlayer::SetPosition(int ms)
+{
+    Stop();
+    player_->setPosition(ms);
+}
+
+int TMediaPlayer::Length() const
+{
+    return player_ ? int(player_->duration()) : 0;
+}
+
+TMPModes TMediaPlayer::Mode() const
+{
+    if (!player_)
+        return TMPModes::NotReady;
+    return player_->playbackState() == QMediaPlayer::PlayingState ? TMPModes::Playing : TMPModes::Stopped;
+}
+
+void TMediaPlayer::checkOpen() const
+{
+    if (!player_)
+        throw EMCIDeviceError(QStringLiteral("No MCI device open"));
+}
