@@ -91,6 +91,8 @@ bool loadTrack(QMediaPlayer &player, QFile &file, QString &failure)
     // GStreamer learns the length of an MP3 without a length header only by
     // reading on: a move made before would end the music there. So the track
     // plays muted until its length is known, and then goes back.
+    if (player.duration() > 0)
+        return true;
     player.audioOutput()->setMuted(true);
     player.play();
     const bool measured = waitUntil([&] {
