@@ -181,6 +181,8 @@ void TestMediaPlayer::closeAndReopen()
     player.Open();
     QCOMPARE(player.Mode(), TMPModes::Stopped);
     QCOMPARE(player.Position(), 0);
+    player.Play();
+    QTRY_VERIFY2(player.Position() > 0, where(player));
 }
 
 void TestMediaPlayer::openFailure_data()
@@ -258,6 +260,11 @@ void TestMediaPlayer::reopenReadsTheFileAgain()
     QVERIFY(makeTrack("late.mp3", 3));
     player.Open();
     QVERIFY2(nearLength(player.Length(), 3), qPrintable(QString::number(player.Length())));
+    // A track that went while it was closed is not open again.
+    player.Close();
+    QVERIFY(QFile::remove("late.mp3"));
+    QVERIFY_THROWS_EXCEPTION(EMCIDeviceError, player.Open());
+    QCOMPARE(player.Mode(), TMPModes::NotReady);
 }
 
 void TestMediaPlayer::designProperties()

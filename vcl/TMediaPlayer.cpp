@@ -10,6 +10,7 @@
 #include <QUrl>
 
 #include <chrono>
+#include <sys/stat.h>
 
 using namespace std::chrono_literals;
 
@@ -113,9 +114,18 @@ TMediaPlayer::TMediaPlayer(TComponent *AOwner)
 {
 }
 
+std::optional<TMediaPlayer::FileStamp> TMediaPlayer::FileStamp::Of(const QString &path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return std::nullopt;
+    return FileStamp{info.st_dev, info.st_ino, info.st_size, info.st_mtim.tv_sec, info.st_mtim.tv_nsec};
+}
+
 TMediaPlayer::~TMediaPlayer()
 {
-    Close();
+    dispose(std::move(player_), std::move(file_));
+    dispose(std::move(closedPlayer_), std::move(closedFile_));
 }
 
 void TMediaPlayer::SetProperty(const QString &name, const QJsonValue &value)
@@ -139,7 +149,20 @@ void TMediaPlayer::Loaded()
 void TMediaPlayer::Open()
 {
     Close();
-    auto file = std::make_unique<QFile>(QDir::current().absoluteFilePath(fileName_));
+    const QString path = QDir::current().absoluteFilePath(fileName_);
+    // The track just closed, its file unchanged, is taken up again at its
+    // start: loading it anew would hold the start button for half a second.
+    const std::optional<FileStamp> stamp = FileStamp::Of(path);
+    if (closedPlayer_ && stamp && closedFile_->fileName() == path && *stamp == closedStamp_) {
+        player_ = std::move(closedPlayer_);
+        file_ = std::move(closedFile_);
+        openStamp_ = *stamp;
+        player_->setPosition(0);
+        return;
+    }
+    dispose(std::move(closedPlayer_), std::move(closedFile_));
+
+    auto file = std::make_unique<QFile>(path);
     auto player = makePlayer();
     QString failure;
     if (!loadTrack(*player, *file, failure)) {
@@ -148,6 +171,7 @@ void TMediaPlayer::Open()
     }
     file_ = std::move(file);
     player_ = std::move(player);
+    openStamp_ = stamp.value_or(FileStamp{});
 }
 
 void TMediaPlayer::Play()
@@ -166,9 +190,16 @@ void TMediaPlayer::Stop()
         player_->pause();
 }
 
+// The closed track stays loaded, silent, until the next Open.
 void TMediaPlayer::Close()
 {
-    dispose(std::move(player_), std::move(file_));
+    if (!player_)
+        return;
+    player_->pause();
+    dispose(std::move(closedPlayer_), std::move(closedFile_));
+    closedPlayer_ = std::move(player_);
+    closedFile_ = std::move(file_);
+    closedStamp_ = openStamp_;
 }
 
 int TMediaPlayer::Position() const

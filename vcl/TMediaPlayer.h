@@ -6,6 +6,8 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
+#include <sys/types.h>
 
 class QFile;
 class QMediaPlayer;
@@ -55,12 +57,27 @@ public:
     void SetVisible(bool visible) { visible_ = visible; }
 
 private:
+    // Tells a file again when it is unchanged.
+    struct FileStamp {
+        dev_t device = 0;
+        ino_t inode = 0;
+        off_t size = 0;
+        time_t modified = 0;
+        long modifiedNs = 0;
+        static std::optional<FileStamp> Of(const QString &path);
+        bool operator==(const FileStamp &) const = default;
+    };
+
     void checkOpen() const;
 
     // Made anew by each Open, so that nothing of an earlier file or of its
     // errors stays; none while closed.
     std::unique_ptr<QFile> file_;
     std::unique_ptr<QMediaPlayer> player_;
+    FileStamp openStamp_;
+    std::unique_ptr<QFile> closedFile_;
+    std::unique_ptr<QMediaPlayer> closedPlayer_;
+    FileStamp closedStamp_;
     QString fileName_;
     bool autoOpen_ = false;
     bool visible_ = true;
