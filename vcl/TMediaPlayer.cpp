@@ -19,14 +19,22 @@ namespace {
 // A track that is not ready by then counts as one that cannot be opened.
 constexpr auto openTimeout = 10s;
 
+// The default device; with no sound server Qt plays to a silent output, and
+// the track still runs its course.
+void giveNewOutput(QMediaPlayer &player)
+{
+    QAudioOutput *old = player.audioOutput();
+    auto *output = new QAudioOutput(&player);
+    output->setVolume(1.0f);
+    player.setAudioOutput(output);
+    if (old)
+        old->deleteLater();
+}
+
 std::unique_ptr<QMediaPlayer> makePlayer()
 {
     auto player = std::make_unique<QMediaPlayer>();
-    // The default device; with no sound server Qt plays to a silent output,
-    // and the track still runs its course.
-    auto *output = new QAudioOutput(player.get());
-    output->setVolume(1.0f);
-    player->setAudioOutput(output);
+    giveNewOutput(*player);
     player->setLoops(1);
     return player;
 }
@@ -177,6 +185,10 @@ void TMediaPlayer::Open()
 void TMediaPlayer::Play()
 {
     checkOpen();
+    // After a few rounds of pause, move and play, GStreamer's sound output
+    // plays on in silence while Qt says the track plays; a new output each
+    // time keeps the music heard.
+    giveNewOutput(*player_);
     if (player_->mediaStatus() == QMediaPlayer::EndOfMedia)
         player_->setPosition(0);
     player_->play();
