@@ -95,13 +95,13 @@ int ansiCodePage()
 DecodedText decodeText(QByteArrayView bytes)
 {
     if (bytes.startsWith("\xEF\xBB\xBF")) {
-        // A second mark belongs to the text, as it does after a UTF-16 mark.
         // Checked first, then decoded: twice as fast as a strict decoder.
-        // A second mark belongs to the text, as it does after a UTF-16 mark.
         const QByteArrayView body = bytes.sliced(3);
         if (!body.isValidUtf8())
             return {TextEncoding::Utf8, 3, QString()};
         QString text = QString::fromUtf8(body);
+        // A second mark belongs to the text, as it does after a UTF-16 mark;
+        // fromUtf8 would drop it.
         if (body.startsWith("\xEF\xBB\xBF"))
             text.prepend(QChar(0xFEFF));
         return {TextEncoding::Utf8, 3, text};
