@@ -20,15 +20,14 @@ namespace {
 constexpr auto openTimeout = 10s;
 
 // The default device; with no sound server Qt plays to a silent output, and
-// the track still runs its course.
+// the track still runs its course. An output replaced stays with the player
+// until the player goes: freed at once, GStreamer may still be letting go of
+// it as the next play starts.
 void giveNewOutput(QMediaPlayer &player)
 {
-    QAudioOutput *old = player.audioOutput();
     auto *output = new QAudioOutput(&player);
     output->setVolume(1.0f);
     player.setAudioOutput(output);
-    if (old)
-        old->deleteLater();
 }
 
 std::unique_ptr<QMediaPlayer> makePlayer()
@@ -166,6 +165,7 @@ void TMediaPlayer::Open()
         file_ = std::move(closedFile_);
         openStamp_ = *stamp;
         player_->setPosition(0);
+        movedWhilePaused_ = true;
         return;
     }
     dispose(std::move(closedPlayer_), std::move(closedFile_));
@@ -186,9 +186,11 @@ void TMediaPlayer::Play()
 {
     checkOpen();
     // After a few rounds of pause, move and play, GStreamer's sound output
-    // plays on in silence while Qt says the track plays; a new output each
-    // time keeps the music heard.
-    giveNewOutput(*player_);
+    // plays on in silence while Qt says the track plays; a new output after
+    // each move keeps the music heard.
+    if (movedWhilePaused_)
+        giveNewOutput(*player_);
+    movedWhilePaused_ = false;
     if (player_->mediaStatus() == QMediaPlayer::EndOfMedia)
         player_->setPosition(0);
     player_->play();
@@ -223,6 +225,7 @@ void TMediaPlayer::SetPosition(int ms)
 {
     Stop();
     player_->setPosition(ms);
+    movedWhilePaused_ = true;
 }
 
 int TMediaPlayer::Length() const

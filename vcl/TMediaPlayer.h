@@ -79,6 +79,7 @@ private:
     std::unique_ptr<QMediaPlayer> closedPlayer_;
     FileStamp closedStamp_;
     QString fileName_;
+    bool movedWhilePaused_ = false;
     bool autoOpen_ = false;
     bool visible_ = true;
 };
