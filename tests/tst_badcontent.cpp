@@ -2,6 +2,7 @@
 #include "Unit1.h"
 #include "Unit2.h"
 #include "VclTestMain.h"
+#include "Xdotool.h"
 
 #include "ContentFiles.h"
 #include "Rules.h"
@@ -128,19 +129,6 @@ QByteArray reachingPage(quint16 port)
                    "<iframe src=\"" + server + "/frame.html\" width=\"50\" height=\"50\"></iframe>"
                    "<div style=\"width:50px;height:50px;background:url(" + server + "/background.png)\"></div>"
                    "Question without scripts</body></html>");
-}
-
-QString xdotool(const QStringList &arguments)
-{
-    QProcess tool;
-    tool.start("xdotool", arguments);
-    tool.waitForFinished(15000);
-    return tool.exitCode() == 0 ? QString::fromUtf8(tool.readAllStandardOutput()).trimmed() : QString();
-}
-
-QString waitForWindow(const QString &name)
-{
-    return xdotool({"search", "--sync", "--onlyvisible", "--name", "^" + name + "$"}).section('\n', 0, 0);
 }
 
 } // namespace

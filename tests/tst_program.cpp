@@ -1,3 +1,5 @@
+#include "Xdotool.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -5,20 +7,6 @@
 #include <QTest>
 
 namespace {
-
-// xdotool's answer, or empty when it failed.
-QString xdotool(const QStringList &arguments)
-{
-    QProcess tool;
-    tool.start("xdotool", arguments);
-    tool.waitForFinished(15000);
-    return tool.exitCode() == 0 ? QString::fromUtf8(tool.readAllStandardOutput()).trimmed() : QString();
-}
-
-QString waitForWindow(const QString &name)
-{
-    return xdotool({"search", "--sync", "--onlyvisible", "--name", "^" + name + "$"}).section('\n', 0, 0);
-}
 
 bool copyDemo(const QString &to, const QStringList &names)
 {
