@@ -37,8 +37,11 @@ constexpr int Cells = game::Rows * game::Columns;
 
 // The memory of a process and all its descendants (the web engine's helpers
 // are children of the program that shows the pages), and how many there are.
+// The anonymous part is the processes' own; the rest, mostly libraries, is
+// shared with whatever else runs on the machine and so moves with it.
 struct TreeMemory {
     qint64 pssKb = 0;
+    qint64 anonKb = 0;
     int processes = 0;
 };
 
@@ -72,8 +75,11 @@ TreeMemory treeMemory(pid_t root)
             continue;
         ++memory.processes;
         for (const QByteArray &row : rollup.readAll().split('\n')) {
+            const qint64 kb = row.simplified().split(' ').value(1).toLongLong();
             if (row.startsWith("Pss:"))
-                memory.pssKb += row.simplified().split(' ').value(1).toLongLong();
+                memory.pssKb += kb;
+            else if (row.startsWith("Pss_Anon:"))
+                memory.anonKb += kb;
         }
     }
     return memory;
@@ -180,13 +186,13 @@ int main(int argc, char *argv[])
     QDir::setCurrent(work.path());
 
     QRandomGenerator random(1);
-    std::printf("%6s %16s %10s\n", "game", "PSS of tree, MB", "processes");
+    std::printf("%6s %16s %16s %10s\n", "game", "PSS of tree, MB", "of it anon, MB", "processes");
     for (int game = 1; game <= games; ++game) {
         const auto report = [game, games] {
             if (game != 1 && game % 10 != 0 && game != games)
                 return;
             const TreeMemory memory = treeMemory(getpid());
-            std::printf("%6d %16.1f %10d\n", game, memory.pssKb / 1024.0, memory.processes);
+            std::printf("%6d %16.1f %16.1f %10d\n", game, memory.pssKb / 1024.0, memory.anonKb / 1024.0, memory.processes);
             std::fflush(stdout);
         };
         if (!playGame(game, random, report))
