@@ -98,7 +98,8 @@ bool loadTrack(QMediaPlayer &player, QFile &file, QString &failure)
     // Qt moves the position with the track's length as the end, and
     // GStreamer learns the length of an MP3 without a length header only by
     // reading on: a move made before would end the music there. So the track
-    // plays muted until its length is known, and then goes back.
+    // plays muted until its length is known, and then goes back; the sound
+    // output that made that move while paused is replaced (see Play).
     if (player.duration() > 0)
         return true;
     player.audioOutput()->setMuted(true);
@@ -110,7 +111,7 @@ bool loadTrack(QMediaPlayer &player, QFile &file, QString &failure)
         return false;
     player.pause();
     player.setPosition(0);
-    player.audioOutput()->setMuted(false);
+    giveNewOutput(player);
     return true;
 }
 

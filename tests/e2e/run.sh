@@ -90,7 +90,8 @@ heard() {
   sound_levels+=("$level")
 }
 streams() {
-  pactl list sink-inputs | awk '/^Sink Input/ { n++ } /Corked: yes/ { c++ } END { printf "%d, %d of them paused", n, c }'
+  pactl list sink-inputs | awk '/^Sink Input/ { n++ } /Corked: yes/ { c++ } /Mute: yes/ { m++ }
+    END { printf "%d, %d of them paused, %d muted", n, c, m }'
 }
 # onset FROM: when the music began after FROM, looking up to 10 s on.
 onset() {
