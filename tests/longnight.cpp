@@ -162,9 +162,7 @@ bool copy(const QString &from, const QString &to)
 // are copied beside the executable.
 int main(int argc, char *argv[])
 {
-    if (geteuid() == 0)
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    PrepareWebEngine();
     QApplication qt(argc, argv);
     // With no sound server each game's player warns that it cannot connect.
     QLoggingCategory::setFilterRules("qt.multimedia.player.warning=false");

@@ -27,7 +27,6 @@
 #include <array>
 #include <functional>
 #include <memory>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -530,9 +529,7 @@ void TestMonkey::monkey()
 // Each game makes its own application object, so this main makes only Qt's.
 int main(int argc, char *argv[])
 {
-    if (geteuid() == 0)
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    PrepareWebEngine();
     QApplication qt(argc, argv);
     // With no sound server each game's player warns that it cannot connect;
     // thousands of those would crowd out the monkey's own report.

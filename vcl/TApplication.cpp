@@ -2,6 +2,7 @@
 #include "Dispatch.h"
 #include "Exception.h"
 #include "TForm.h"
+#include "TWebBrowser.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -9,7 +10,6 @@
 #include <QMessageBox>
 
 #include <cstdio>
-#include <unistd.h>
 
 TApplication *Application = nullptr;
 
@@ -147,10 +147,7 @@ void CallHandler(const TNotifyEvent &handler, TComponent *sender)
 
 int RunProgram(int &argc, char **argv, const std::function<void()> &steps)
 {
-    // The web engine's sandbox cannot start as root; a host's own account keeps it.
-    if (geteuid() == 0)
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    PrepareWebEngine();
     QApplication qt(argc, argv);
     TApplication application;
     try {

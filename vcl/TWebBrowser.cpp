@@ -1,6 +1,7 @@
 #include "TWebBrowser.h"
 #include "ControlWidget.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QQuickWidget>
@@ -8,6 +9,8 @@
 #include <QTimer>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineView>
+
+#include <unistd.h>
 
 namespace {
 
@@ -23,6 +26,20 @@ bool isOneColour(const QImage &picture)
 }
 
 } // namespace
+
+void PrepareWebEngine()
+{
+    // The engine's sandbox cannot start as root; a host's own account keeps it.
+    if (geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // Between questions the question window is hidden, and the engine would
+    // slow down a hidden page's renderer and its work: the next page would
+    // take half as long again to come.
+    const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
+            (flags + " --disable-renderer-backgrounding --disable-background-timer-throttling").trimmed());
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
 
 class TWebBrowser::View : public ControlWidget<QWebEngineView> {
 public:

@@ -25,6 +25,10 @@ class QWebEngineView;
 // its renderer to start, so the control loads about:blank as soon as it is
 // made, under the cover; the question pages then use the same renderer
 // (a data: URL would get one of its own).
+// Readies the web engine for a program that shows pages through this
+// control; called before Qt's application object is made.
+void PrepareWebEngine();
+
 class TWebBrowser : public TControl {
 public:
     explicit TWebBrowser(TComponent *AOwner);

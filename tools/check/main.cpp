@@ -10,6 +10,7 @@
 #include "Report.h"
 #include "Rules.h"
 #include "ThemeCheck.h"
+#include "TWebBrowser.h"
 #include "TrackCheck.h"
 
 #include <QApplication>
@@ -18,7 +19,6 @@
 #include <QLoggingCategory>
 
 #include <cstdio>
-#include <unistd.h>
 
 namespace {
 
@@ -28,9 +28,8 @@ constexpr char QuietEngine[] = "qt.webenginecontext.info=false";
 
 void prepareEnvironment()
 {
-    // The web engine will not start its sandbox as root; any other account keeps it.
-    if (geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // The engine set up as the game sets it up.
+    PrepareWebEngine();
     // Nothing is shown, so a machine without a screen does as well.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
         && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
@@ -46,7 +45,6 @@ int main(int argc, char *argv[])
     // Only the engine's report; its warnings still show. The user's own
     // QT_LOGGING_RULES come later and so win.
     QLoggingCategory::setFilterRules(QString::fromLatin1(QuietEngine));
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("trimbola-check"));
 
