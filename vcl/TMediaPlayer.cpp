@@ -18,6 +18,9 @@ namespace {
 
 // A track that is not ready by then counts as one that cannot be opened.
 constexpr auto openTimeout = 10s;
+// After a move the sound output is replaced once the window that made the
+// move has gone from the screen, or at the next play if that comes first.
+constexpr auto outputRenewalDelay = 100ms;
 
 // The default device; with no sound server Qt plays to a silent output, and
 // the track still runs its course. An output replaced stays with the player
@@ -166,7 +169,7 @@ void TMediaPlayer::Open()
         file_ = std::move(closedFile_);
         openStamp_ = *stamp;
         player_->setPosition(0);
-        movedWhilePaused_ = true;
+        Moved();
         return;
     }
     dispose(std::move(closedPlayer_), std::move(closedFile_));
@@ -186,12 +189,7 @@ void TMediaPlayer::Open()
 void TMediaPlayer::Play()
 {
     checkOpen();
-    // After a few rounds of pause, move and play, GStreamer's sound output
-    // plays on in silence while Qt says the track plays; a new output after
-    // each move keeps the music heard.
-    if (movedWhilePaused_)
-        giveNewOutput(*player_);
-    movedWhilePaused_ = false;
+    RenewOutput();
     if (player_->mediaStatus() == QMediaPlayer::EndOfMedia)
         player_->setPosition(0);
     player_->play();
@@ -226,7 +224,27 @@ void TMediaPlayer::SetPosition(int ms)
 {
     Stop();
     player_->setPosition(ms);
+    Moved();
+}
+
+// After a few rounds of pause, move and play, GStreamer's sound output plays
+// on in silence while Qt says the track plays; a new output after each move
+// keeps the music heard. Replacing it takes a few milliseconds, which would
+// hold back the window that made the move.
+void TMediaPlayer::Moved()
+{
     movedWhilePaused_ = true;
+    QTimer::singleShot(outputRenewalDelay, player_.get(), [this, player = player_.get()] {
+        if (player == player_.get())
+            RenewOutput();
+    });
+}
+
+void TMediaPlayer::RenewOutput()
+{
+    if (movedWhilePaused_)
+        giveNewOutput(*player_);
+    movedWhilePaused_ = false;
 }
 
 int TMediaPlayer::Length() const

@@ -69,6 +69,8 @@ private:
     };
 
     void checkOpen() const;
+    void Moved();
+    void RenewOutput();
 
     // Made anew by each Open, so that nothing of an earlier file or of its
     // errors stays; none while closed.
