@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <chrono>
 #include <sys/stat.h>
 
@@ -18,9 +19,9 @@ namespace {
 
 // A track that is not ready by then counts as one that cannot be opened.
 constexpr auto openTimeout = 10s;
-// After a move the sound output is replaced once the window that made the
-// move has gone from the screen, or at the next play if that comes first.
-constexpr auto outputRenewalDelay = 100ms;
+// How long a move made while paused is given to settle before the track
+// gets a new sound output.
+constexpr auto moveSettling = 100ms;
 
 // The default device; with no sound server Qt plays to a silent output, and
 // the track still runs its course. An output replaced stays with the player
@@ -53,10 +54,11 @@ void dispose(std::unique_ptr<QMediaPlayer> player, std::unique_ptr<QFile> file)
 }
 
 // Loads the track and leaves it paused at its start, ready to play it all;
-// false with the media system's own words, if it gave any, on a failure.
+// false with the media system's own words, if it gave any, on a failure;
+// moved tells that it has been moved back while paused.
 // The waits run no input events, so that no click of the host starts a
 // handler in the middle of an open.
-bool loadTrack(QMediaPlayer &player, QFile &file, QString &failure)
+bool loadTrack(QMediaPlayer &player, QFile &file, QString &failure, bool &moved)
 {
     QEventLoop loop;
     bool failed = false;
@@ -101,8 +103,8 @@ bool loadTrack(QMediaPlayer &player, QFile &file, QString &failure)
     // Qt moves the position with the track's length as the end, and
     // GStreamer learns the length of an MP3 without a length header only by
     // reading on: a move made before would end the music there. So the track
-    // plays muted until its length is known, and then goes back; the sound
-    // output that made that move while paused is replaced (see Play).
+    // plays muted until its length is known, and then goes back; the muted
+    // output is replaced at the first play (see Play).
     if (player.duration() > 0)
         return true;
     player.audioOutput()->setMuted(true);
@@ -114,7 +116,7 @@ bool loadTrack(QMediaPlayer &player, QFile &file, QString &failure)
         return false;
     player.pause();
     player.setPosition(0);
-    giveNewOutput(player);
+    moved = true;
     return true;
 }
 
@@ -169,7 +171,7 @@ void TMediaPlayer::Open()
         file_ = std::move(closedFile_);
         openStamp_ = *stamp;
         player_->setPosition(0);
-        Moved();
+        MovedWhilePaused();
         return;
     }
     dispose(std::move(closedPlayer_), std::move(closedFile_));
@@ -177,19 +179,34 @@ void TMediaPlayer::Open()
     auto file = std::make_unique<QFile>(path);
     auto player = makePlayer();
     QString failure;
-    if (!loadTrack(*player, *file, failure)) {
+    bool moved = false;
+    if (!loadTrack(*player, *file, failure, moved)) {
         dispose(std::move(player), std::move(file));
         throw EMCIDeviceError(failure.isEmpty() ? QStringLiteral("Unknown error code") : failure);
     }
     file_ = std::move(file);
     player_ = std::move(player);
     openStamp_ = stamp.value_or(FileStamp{});
+    if (moved)
+        MovedWhilePaused();
 }
 
 void TMediaPlayer::Play()
 {
     checkOpen();
-    RenewOutput();
+    // After a few rounds of pause, move and play, GStreamer's sound output
+    // plays on in silence while Qt says the track plays; a new output after
+    // each move keeps the music heard. Put in while the move is still under
+    // way, it can leave the track unable to play, so a move just made is
+    // waited for (the waits run no input events, as in an open).
+    if (movedWhilePaused_) {
+        QEventLoop settling;
+        QTimer::singleShot(std::max(0ms, moveSettling - std::chrono::milliseconds(movedAt_.elapsed())), &settling,
+                           &QEventLoop::quit);
+        settling.exec(QEventLoop::ExcludeUserInputEvents);
+        giveNewOutput(*player_);
+    }
+    movedWhilePaused_ = false;
     if (player_->mediaStatus() == QMediaPlayer::EndOfMedia)
         player_->setPosition(0);
     player_->play();
@@ -224,27 +241,13 @@ void TMediaPlayer::SetPosition(int ms)
 {
     Stop();
     player_->setPosition(ms);
-    Moved();
+    MovedWhilePaused();
 }
 
-// After a few rounds of pause, move and play, GStreamer's sound output plays
-// on in silence while Qt says the track plays; a new output after each move
-// keeps the music heard. Replacing it takes a few milliseconds, which would
-// hold back the window that made the move.
-void TMediaPlayer::Moved()
+void TMediaPlayer::MovedWhilePaused()
 {
     movedWhilePaused_ = true;
-    QTimer::singleShot(outputRenewalDelay, player_.get(), [this, player = player_.get()] {
-        if (player == player_.get())
-            RenewOutput();
-    });
-}
-
-void TMediaPlayer::RenewOutput()
-{
-    if (movedWhilePaused_)
-        giveNewOutput(*player_);
-    movedWhilePaused_ = false;
+    movedAt_.start();
 }
 
 int TMediaPlayer::Length() const

@@ -3,6 +3,7 @@
 #include "Exception.h"
 #include "TComponent.h"
 
+#include <QElapsedTimer>
 #include <QString>
 
 #include <memory>
@@ -69,8 +70,7 @@ private:
     };
 
     void checkOpen() const;
-    void Moved();
-    void RenewOutput();
+    void MovedWhilePaused();
 
     // Made anew by each Open, so that nothing of an earlier file or of its
     // errors stays; none while closed.
@@ -82,6 +82,7 @@ private:
     FileStamp closedStamp_;
     QString fileName_;
     bool movedWhilePaused_ = false;
+    QElapsedTimer movedAt_;
     bool autoOpen_ = false;
     bool visible_ = true;
 };

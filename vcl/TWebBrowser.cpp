@@ -39,6 +39,11 @@ void PrepareWebEngine()
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
             (flags + " --disable-renderer-backgrounding --disable-background-timer-throttling").trimmed());
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // The page's pictures come to the window drawn by the processor, not
+    // through OpenGL: measured without a graphics card (Xvfb), a question
+    // comes up in half the time, and so do the board and the scores, which
+    // share the window system with the engine.
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
 }
 
 class TWebBrowser::View : public ControlWidget<QWebEngineView> {
@@ -136,7 +141,7 @@ QQuickWidget *TWebBrowser::Drawing() const
 void TWebBrowser::Watch(QQuickWidget *drawing)
 {
     drawing->installEventFilter(view());
-    QObject::connect(drawing->quickWindow(), &QQuickWindow::afterFrameEnd, view(), [this] { FrameRendered(); });
+    QObject::connect(drawing->quickWindow(), &QQuickWindow::afterRendering, view(), [this] { FrameRendered(); });
 }
 
 void TWebBrowser::RememberPicture(QQuickWidget *drawing)
@@ -156,7 +161,7 @@ void TWebBrowser::LoadingChanged(const QWebEngineLoadingInfo &info)
 // looked at outside the rendering.
 void TWebBrowser::FrameRendered()
 {
-    if (grabbing_ || !waiting_ || !loaded_ || checkQueued_)
+    if (!waiting_ || !loaded_ || checkQueued_)
         return;
     checkQueued_ = true;
     QMetaObject::invokeMethod(
@@ -195,11 +200,9 @@ void TWebBrowser::Uncover()
     cover_->hide();
 }
 
-// What the engine's drawing widget shows if uncovered now.
+// What the engine's drawing widget shows if uncovered now: the picture it
+// last rendered, not one rendered afresh from the engine's latest frame.
 QImage TWebBrowser::Picture(QQuickWidget *drawing)
 {
-    grabbing_ = true;
-    const QImage picture = drawing->grabFramebuffer();
-    grabbing_ = false;
-    return picture;
+    return drawing->grab().toImage();
 }

@@ -66,5 +66,4 @@ private:
     bool waiting_ = true;
     bool loaded_ = false;
     bool checkQueued_ = false;
-    bool grabbing_ = false;
 };
