@@ -1,8 +1,10 @@
 #!/bin/sh
 # Makes fon.mp3, the cheerful background tune played while a question is open.
-# Everything is synthesised with SoX (packages sox and libsox-fmt-mp3): a C-Am-F-G
-# progression played four times with a pad, a bouncing bass, a lead melody and a
-# kick-snare-hat beat, then a closing C chord. About 31 seconds.
+# Everything is synthesised with SoX (package sox): a C-Am-F-G progression played
+# four times with a pad, a bouncing bass, a lead melody and a kick-snare-hat beat,
+# then a closing C chord. About 31 seconds. LAME (package lame) encodes it and heads
+# the file with its length; without one the media player has to play the track
+# through in silence to learn it, and the game starts half a second later.
 set -eu
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -139,4 +141,4 @@ sox -q $drums "$k" "$work/drums.wav"
 sox -q -m -v 0.25 "$work/pad.wav" -v 0.35 "$work/bass-soft.wav" -v 0.45 "$work/lead.wav" \
     -v 0.3 "$work/drums.wav" "$work/mix.wav" \
     fade q 0 -0 1.5 lowpass 9000 gain -3 reverb 20 50 60 gain -n -1
-sox -q "$work/mix.wav" -C 128 "$here/fon.mp3"
+lame --quiet --cbr -b 128 "$work/mix.wav" "$here/fon.mp3"
