@@ -9,7 +9,6 @@
 #include <QTimer>
 #include <QUrl>
 
-#include <algorithm>
 #include <chrono>
 #include <sys/stat.h>
 
@@ -53,12 +52,12 @@ void dispose(std::unique_ptr<QMediaPlayer> player, std::unique_ptr<QFile> file)
         player->setSource(QUrl());
 }
 
-// Loads the track and leaves it paused at its start, ready to play it all;
-// false with the media system's own words, if it gave any, on a failure;
-// moved tells that it has been moved back while paused.
+// Loads the track and leaves it paused, ready to play it all; false with the
+// media system's own words, if it gave any, on a failure. played tells that
+// it has been played in silence and is not at its start.
 // The waits run no input events, so that no click of the host starts a
 // handler in the middle of an open.
-bool loadTrack(QMediaPlayer &player, QFile &file, QString &failure, bool &moved)
+bool loadTrack(QMediaPlayer &player, QFile &file, QString &failure, bool &played)
 {
     QEventLoop loop;
     bool failed = false;
@@ -103,8 +102,8 @@ bool loadTrack(QMediaPlayer &player, QFile &file, QString &failure, bool &moved)
     // Qt moves the position with the track's length as the end, and
     // GStreamer learns the length of an MP3 without a length header only by
     // reading on: a move made before would end the music there. So the track
-    // plays muted until its length is known, and then goes back; the muted
-    // output is replaced at the first play (see Play).
+    // plays muted until its length is known; going back to the start gives
+    // it a new output at the first play (see Play).
     if (player.duration() > 0)
         return true;
     player.audioOutput()->setMuted(true);
@@ -115,8 +114,7 @@ bool loadTrack(QMediaPlayer &player, QFile &file, QString &failure, bool &moved)
     if (!measured)
         return false;
     player.pause();
-    player.setPosition(0);
-    moved = true;
+    played = true;
     return true;
 }
 
@@ -170,8 +168,7 @@ void TMediaPlayer::Open()
         player_ = std::move(closedPlayer_);
         file_ = std::move(closedFile_);
         openStamp_ = *stamp;
-        player_->setPosition(0);
-        MovedWhilePaused();
+        SetPosition(0);
         return;
     }
     dispose(std::move(closedPlayer_), std::move(closedFile_));
@@ -179,16 +176,16 @@ void TMediaPlayer::Open()
     auto file = std::make_unique<QFile>(path);
     auto player = makePlayer();
     QString failure;
-    bool moved = false;
-    if (!loadTrack(*player, *file, failure, moved)) {
+    bool played = false;
+    if (!loadTrack(*player, *file, failure, played)) {
         dispose(std::move(player), std::move(file));
         throw EMCIDeviceError(failure.isEmpty() ? QStringLiteral("Unknown error code") : failure);
     }
     file_ = std::move(file);
     player_ = std::move(player);
     openStamp_ = stamp.value_or(FileStamp{});
-    if (moved)
-        MovedWhilePaused();
+    if (played)
+        SetPosition(0);
 }
 
 void TMediaPlayer::Play()
@@ -199,14 +196,13 @@ void TMediaPlayer::Play()
     // each move keeps the music heard. Put in while the move is still under
     // way, it can leave the track unable to play, so a move just made is
     // waited for (the waits run no input events, as in an open).
-    if (movedWhilePaused_) {
+    if (moveSettles_) {
         QEventLoop settling;
-        QTimer::singleShot(std::max(0ms, moveSettling - std::chrono::milliseconds(movedAt_.elapsed())), &settling,
-                           &QEventLoop::quit);
+        QTimer::singleShot(int(moveSettles_->remainingTime()), &settling, &QEventLoop::quit);
         settling.exec(QEventLoop::ExcludeUserInputEvents);
         giveNewOutput(*player_);
     }
-    movedWhilePaused_ = false;
+    moveSettles_.reset();
     if (player_->mediaStatus() == QMediaPlayer::EndOfMedia)
         player_->setPosition(0);
     player_->play();
@@ -241,13 +237,7 @@ void TMediaPlayer::SetPosition(int ms)
 {
     Stop();
     player_->setPosition(ms);
-    MovedWhilePaused();
-}
-
-void TMediaPlayer::MovedWhilePaused()
-{
-    movedWhilePaused_ = true;
-    movedAt_.start();
+    moveSettles_ = QDeadlineTimer(moveSettling);
 }
 
 int TMediaPlayer::Length() const

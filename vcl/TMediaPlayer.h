@@ -3,7 +3,7 @@
 #include "Exception.h"
 #include "TComponent.h"
 
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QString>
 
 #include <memory>
@@ -70,7 +70,6 @@ private:
     };
 
     void checkOpen() const;
-    void MovedWhilePaused();
 
     // Made anew by each Open, so that nothing of an earlier file or of its
     // errors stays; none while closed.
@@ -81,8 +80,8 @@ private:
     std::unique_ptr<QMediaPlayer> closedPlayer_;
     FileStamp closedStamp_;
     QString fileName_;
-    bool movedWhilePaused_ = false;
-    QElapsedTimer movedAt_;
+    // Set by a move while paused, until the next play.
+    std::optional<QDeadlineTimer> moveSettles_;
     bool autoOpen_ = false;
     bool visible_ = true;
 };

@@ -10,6 +10,10 @@ class QTimer;
 class QWebEngineLoadingInfo;
 class QWebEngineView;
 
+// Readies the web engine for a program that shows pages through the
+// control below; called before Qt's application object is made.
+void PrepareWebEngine();
+
 // The question pages' view, over Qt WebEngine.
 //
 // The room must never glimpse the previous question: the engine keeps the
@@ -25,10 +29,6 @@ class QWebEngineView;
 // its renderer to start, so the control loads about:blank as soon as it is
 // made, under the cover; the question pages then use the same renderer
 // (a data: URL would get one of its own).
-// Readies the web engine for a program that shows pages through this
-// control; called before Qt's application object is made.
-void PrepareWebEngine();
-
 class TWebBrowser : public TControl {
 public:
     explicit TWebBrowser(TComponent *AOwner);
