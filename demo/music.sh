@@ -8,6 +8,7 @@
 set -eu
 
 here=$(cd "$(dirname "$0")" && pwd)
+"$here/../scripts/setup"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
