@@ -10,6 +10,7 @@
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineView>
 
+#include <algorithm>
 #include <unistd.h>
 
 namespace {
@@ -20,9 +21,13 @@ constexpr int UncoverAnywayMs = 2000;
 
 bool isOneColour(const QImage &picture)
 {
-    QImage plain(picture.size(), picture.format());
-    plain.fill(picture.pixelColor(0, 0));
-    return picture == plain;
+    const auto *first = reinterpret_cast<const QRgb *>(picture.constScanLine(0));
+    for (int y = 0; y < picture.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(picture.constScanLine(y));
+        if (!std::all_of(line, line + picture.width(), [first](QRgb pixel) { return pixel == *first; }))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -111,7 +116,7 @@ void TWebBrowser::Navigate(const QString &path)
 {
     location_ = QUrl::fromLocalFile(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
     if (QQuickWidget *drawing = Drawing(); drawing && drawing->isVisible())
-        previous_ = Picture(drawing);
+        Draw(drawing, previous_);
     waiting_ = true;
     loaded_ = false;
     fallback_->stop();
@@ -146,7 +151,7 @@ void TWebBrowser::Watch(QQuickWidget *drawing)
 
 void TWebBrowser::RememberPicture(QQuickWidget *drawing)
 {
-    previous_ = Picture(drawing);
+    Draw(drawing, previous_);
 }
 
 void TWebBrowser::LoadingChanged(const QWebEngineLoadingInfo &info)
@@ -184,8 +189,8 @@ void TWebBrowser::CheckPainted()
     }
     if (!drawing->isVisible())
         return;
-    const QImage picture = Picture(drawing);
-    if (picture.isNull() || picture == previous_ || isOneColour(picture)) {
+    Draw(drawing, latest_);
+    if (latest_.isNull() || latest_ == previous_ || isOneColour(latest_)) {
         if (!fallback_->isActive())
             fallback_->start();
         return;
@@ -202,7 +207,18 @@ void TWebBrowser::Uncover()
 
 // What the engine's drawing widget shows if uncovered now: the picture it
 // last rendered, not one rendered afresh from the engine's latest frame.
-QImage TWebBrowser::Picture(QQuickWidget *drawing)
+// Drawn into the picture's own memory: a page is looked at on every frame
+// until it shows, and fresh memory each time costs more than the drawing.
+void TWebBrowser::Draw(QQuickWidget *drawing, QImage &picture)
 {
-    return drawing->grab().toImage();
+    const QSize size = drawing->size();
+    if (size.isEmpty()) {
+        picture = QImage();
+        return;
+    }
+    if (picture.size() != size || !picture.isDetached()) {
+        picture = QImage(size, QImage::Format_RGB32);
+        picture.fill(Qt::black);
+    }
+    drawing->render(&picture);
 }

@@ -55,7 +55,7 @@ private:
     void FrameRendered();
     void CheckPainted();
     void Uncover();
-    QImage Picture(QQuickWidget *drawing);
+    void Draw(QQuickWidget *drawing, QImage &picture);
 
     QWidget *cover_ = nullptr;
     QTimer *fallback_ = nullptr;
@@ -63,6 +63,8 @@ private:
     // What the view showed when the page changed, or last showed before it
     // was hidden.
     QImage previous_;
+    // The latest frame looked at while waiting.
+    QImage latest_;
     bool waiting_ = true;
     bool loaded_ = false;
     bool checkQueued_ = false;
