@@ -19,6 +19,10 @@ constexpr int lengthSlack = 150;
 // Well above the player's position updates, far below a track's length.
 constexpr int audibleProgress = 400;
 constexpr int endTimeout = 6000;
+// Where a paused track reports itself after a move: within an MP3 frame or so.
+constexpr int moveSlack = 100;
+// Longer than the player takes to settle a move, shorter than a host's pause.
+constexpr int hostsPause = 300;
 
 // A sine tone made by SoX, the way the game's own tune is made.
 bool makeTrack(const QString &path, int seconds)
@@ -50,6 +54,7 @@ private slots:
     void playAdvances();
     void stopKeepsPosition();
     void rewindAfterEarlyStop();
+    void playAfterSettledMoves();
     void playsOnceToTheEndThenFromTheStart();
     void closeAndReopen();
     void openFailure_data();
@@ -138,6 +143,28 @@ void TestMediaPlayer::rewindAfterEarlyStop()
     player.SetPosition(0);
     QCOMPARE(player.Position(), 0);
     QCOMPARE(player.Mode(), TMPModes::Stopped);
+}
+
+// Between questions the track waits, moved, for longer than a move takes to
+// settle; it stays where it was moved and plays on from there.
+void TestMediaPlayer::playAfterSettledMoves()
+{
+    TMediaPlayer player(nullptr);
+    player.SetFileName("t.mp3");
+    player.Open();
+    int from = 0;
+    for (const int to : {0, 600, 0, 1200, 0}) {
+        player.Play();
+        QCOMPARE(player.Mode(), TMPModes::Playing);
+        QTRY_VERIFY2(player.Position() >= from + audibleProgress / 2, where(player));
+        player.SetPosition(to);
+        QTest::qWait(hostsPause);
+        QCOMPARE(player.Mode(), TMPModes::Stopped);
+        QVERIFY2(qAbs(player.Position() - to) <= moveSlack, where(player));
+        from = to;
+    }
+    player.Play();
+    QTRY_VERIFY2(player.Position() >= audibleProgress / 2, where(player));
 }
 
 void TestMediaPlayer::playsOnceToTheEndThenFromTheStart()

@@ -184,6 +184,8 @@ void TMediaPlayer::Open()
     file_ = std::move(file);
     player_ = std::move(player);
     openStamp_ = stamp.value_or(FileStamp{});
+    outputStale_ = false;
+    moveSettles_.reset();
     if (played)
         SetPosition(0);
 }
@@ -191,17 +193,16 @@ void TMediaPlayer::Open()
 void TMediaPlayer::Play()
 {
     checkOpen();
-    // After a few rounds of pause, move and play, GStreamer's sound output
-    // plays on in silence while Qt says the track plays; a new output after
-    // each move keeps the music heard. Put in while the move is still under
-    // way, it can leave the track unable to play, so a move just made is
-    // waited for (the waits run no input events, as in an open).
-    if (moveSettles_) {
+    // A play that comes before the move has settled waits for it (the waits
+    // run no input events, as in an open), and puts the new output in itself.
+    if (moveSettles_ && !moveSettles_->hasExpired()) {
         QEventLoop settling;
         QTimer::singleShot(int(moveSettles_->remainingTime()), &settling, &QEventLoop::quit);
         settling.exec(QEventLoop::ExcludeUserInputEvents);
-        giveNewOutput(*player_);
     }
+    if (outputStale_)
+        giveNewOutput(*player_);
+    outputStale_ = false;
     moveSettles_.reset();
     if (player_->mediaStatus() == QMediaPlayer::EndOfMedia)
         player_->setPosition(0);
@@ -233,10 +234,33 @@ int TMediaPlayer::Position() const
     return player_ ? int(player_->position()) : 0;
 }
 
+// After a few rounds of pause, move and play, GStreamer's sound output plays
+// on in silence while Qt says the track plays; a new output after each move
+// keeps the music heard. Put in while the move is still under way, it can
+// leave the track unable to play. So it goes in once the move has settled,
+// while the track is paused, and the track is moved again to where it is,
+// which readies the new output as loading readies a fresh one: the next play
+// does not spend the few milliseconds that putting it in takes.
 void TMediaPlayer::SetPosition(int ms)
 {
     Stop();
     player_->setPosition(ms);
+    outputStale_ = true;
+    moveSettles_ = QDeadlineTimer(moveSettling);
+    QTimer::singleShot(moveSettling, player_.get(), [this, player = player_.get()] {
+        if (player == player_.get())
+            RenewOutput();
+    });
+}
+
+void TMediaPlayer::RenewOutput()
+{
+    // A later move has its own turn; a play has put the output in already.
+    if (!outputStale_ || !moveSettles_->hasExpired() || player_->playbackState() == QMediaPlayer::PlayingState)
+        return;
+    giveNewOutput(*player_);
+    outputStale_ = false;
+    player_->setPosition(player_->position());
     moveSettles_ = QDeadlineTimer(moveSettling);
 }
 

@@ -70,6 +70,7 @@ private:
     };
 
     void checkOpen() const;
+    void RenewOutput();
 
     // Made anew by each Open, so that nothing of an earlier file or of its
     // errors stays; none while closed.
@@ -82,6 +83,8 @@ private:
     QString fileName_;
     // Set by a move while paused, until the next play.
     std::optional<QDeadlineTimer> moveSettles_;
+    // Set by a move while paused, until the track has a new sound output.
+    bool outputStale_ = false;
     bool autoOpen_ = false;
     bool visible_ = true;
 };
