@@ -81,7 +81,8 @@ private:
     std::unique_ptr<QMediaPlayer> closedPlayer_;
     FileStamp closedStamp_;
     QString fileName_;
-    // Set by a move while paused, until the next play.
+    // Set by each move while paused, the one that readies a new output
+    // included, until the next play.
     std::optional<QDeadlineTimer> moveSettles_;
     // Set by a move while paused, until the track has a new sound output.
     bool outputStale_ = false;

@@ -116,7 +116,7 @@ void TWebBrowser::Navigate(const QString &path)
 {
     location_ = QUrl::fromLocalFile(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
     if (QQuickWidget *drawing = Drawing(); drawing && drawing->isVisible())
-        Draw(drawing, previous_);
+        RememberPicture(drawing);
     waiting_ = true;
     loaded_ = false;
     fallback_->stop();
