@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWebEngineLoadingInfo>
 #include <QWebEngineView>
 
 #include <X11/Xlib.h>
@@ -136,6 +137,7 @@ private slots:
     void pageLikeTheLastPictureComesOnView_data();
     void pageLikeTheLastPictureComesOnView();
     void missingPageShowsTheErrorPage();
+    void warmUpPageLoadsAndLeavesNoFile();
 
 private:
     QString writePage(const QString &name, QRgb background, QRgb picture);
@@ -325,6 +327,30 @@ void TestWebBrowser::missingPageShowsTheErrorPage()
     QString text;
     qobject_cast<QWebEngineView *>(browser_->Widget())->page()->toPlainText([&text](const QString &t) { text = t; });
     QTRY_VERIFY2(text.contains("ERR_FILE_NOT_FOUND"), qPrintable("not the engine's error page: " + text));
+}
+
+// The control warms the engine with a page of its own, read from a file in
+// the temporary folder of the host's machine.
+void TestWebBrowser::warmUpPageLoadsAndLeavesNoFile()
+{
+    const QString temporary = folder_.filePath("tmp");
+    QVERIFY(QDir().mkpath(temporary));
+    const auto files = [&] { return QDir(temporary).entryList(QDir::Files | QDir::Hidden); };
+    const QByteArray tmpdir = qgetenv("TMPDIR");
+    qputenv("TMPDIR", temporary.toLocal8Bit());
+    TForm form(nullptr);
+    auto *browser = new TWebBrowser(&form);
+    tmpdir.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", tmpdir);
+    QCOMPARE(files().size(), 1);
+
+    QList<QWebEngineLoadingInfo::LoadStatus> ends;
+    QObject::connect(qobject_cast<QWebEngineView *>(browser->Widget())->page(), &QWebEnginePage::loadingChanged,
+                     [&](const QWebEngineLoadingInfo &info) {
+                         if (info.status() != QWebEngineLoadingInfo::LoadStartedStatus)
+                             ends.append(info.status());
+                     });
+    QTRY_COMPARE(ends, QList{QWebEngineLoadingInfo::LoadSucceededStatus});
+    QVERIFY2(files().isEmpty(), qPrintable(files().join(", ")));
 }
 
 int main(int argc, char *argv[])

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QQuickWidget>
 #include <QQuickWindow>
+#include <QTemporaryFile>
 #include <QTimer>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineView>
@@ -18,6 +19,34 @@ namespace {
 // How long a loaded page that still looks like the previous picture, or like
 // an empty view, stays covered.
 constexpr int UncoverAnywayMs = 2000;
+
+// A saved page as a question's is made, with styles, text and a picture, all
+// white on white: were it ever drawn, the cover would keep it out of view as
+// a view of one colour.
+constexpr char WarmUpPage[] = "MIME-Version: 1.0\r\n"
+    "Content-Type: multipart/related; type=\"text/html\"; boundary=\"warm-up\"\r\n"
+    "\r\n"
+    "--warm-up\r\n"
+    "Content-Type: text/html; charset=utf-8\r\n"
+    "Content-Transfer-Encoding: quoted-printable\r\n"
+    "Content-Location: http://warm-up.invalid/page.html\r\n"
+    "\r\n"
+    "<!DOCTYPE html>\r\n"
+    "<html><head><meta charset=3D\"utf-8\"><style>\r\n"
+    "html, body { margin: 0; height: 100%; overflow: hidden; background: #ffffff; color: #ffffff; }\r\n"
+    "main { display: flex; gap: 1em; padding: 1em; font-family: sans-serif; font-size: 40px; }\r\n"
+    "</style></head><body><main>\r\n"
+    "<p>=D0=92=D0=BE=D0=BF=D1=80=D0=BE=D1=81 100</p>\r\n"
+    "<img src=3D\"http://warm-up.invalid/picture.png\" alt=3D\"\">\r\n"
+    "</main></body></html>\r\n"
+    "\r\n"
+    "--warm-up\r\n"
+    "Content-Type: image/png\r\n"
+    "Content-Transfer-Encoding: base64\r\n"
+    "Content-Location: http://warm-up.invalid/picture.png\r\n"
+    "\r\n"
+    "iVBORw0KGgoAAAANSUhEUgAAABAAAAAQCAIAAACQkWg2AAAAFElEQVR42mP4TyJgGNUwqmH4agAAr639H23ooMoAAAAASUVORK5CYII=\r\n"
+    "--warm-up--\r\n";
 
 bool isOneColour(const QImage &picture)
 {
@@ -103,8 +132,7 @@ TWebBrowser::TWebBrowser(TComponent *AOwner)
     // Until a page shows, the view is a browser's blank white.
     SetColor(clWhite);
     SetBounds(0, 0, 300, 150);
-    // Starts the engine's renderer now, while the window is still hidden.
-    web->load(QUrl(QStringLiteral("about:blank")));
+    WarmUp();
 }
 
 QWebEngineView *TWebBrowser::view() const
@@ -154,8 +182,31 @@ void TWebBrowser::RememberPicture(QQuickWidget *drawing)
     Draw(drawing, previous_);
 }
 
+// Besides starting the page's renderer, the engine reads the first saved
+// page of a program more slowly than the next ones (the first question came
+// about 14 ms later than with a bare blank page), so a page of the game's
+// kind is loaded as soon as the control is made, while the window is still
+// hidden. It is read from a file, as the questions are, so that they share
+// its renderer; a built-in page would get a renderer of its own. Without a
+// temporary folder to write in, a blank page still starts the renderer.
+void TWebBrowser::WarmUp()
+{
+    const qint64 size = qstrlen(WarmUpPage);
+    warmUp_ = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/trimbola-XXXXXX.mht"));
+    if (!warmUp_->open() || warmUp_->write(WarmUpPage, size) != size || !warmUp_->flush()) {
+        warmUp_.reset();
+        view()->load(QUrl(QStringLiteral("about:blank")));
+        return;
+    }
+    view()->load(QUrl::fromLocalFile(warmUp_->fileName()));
+}
+
 void TWebBrowser::LoadingChanged(const QWebEngineLoadingInfo &info)
 {
+    // Read, or given up for the first question: the file goes.
+    if (warmUp_ && info.url() == QUrl::fromLocalFile(warmUp_->fileName())
+        && info.status() != QWebEngineLoadingInfo::LoadStartedStatus)
+        warmUp_.reset();
     if (info.url() != location_ || info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
         return;
     loaded_ = true;

@@ -5,7 +5,10 @@
 #include <QImage>
 #include <QUrl>
 
+#include <memory>
+
 class QQuickWidget;
+class QTemporaryFile;
 class QTimer;
 class QWebEngineLoadingInfo;
 class QWebEngineView;
@@ -26,9 +29,9 @@ void PrepareWebEngine();
 // seconds after it has loaded and come on view.
 //
 // The engine's first page in a program waits for the page to be set up and
-// its renderer to start, so the control loads about:blank as soon as it is
-// made, under the cover; the question pages then use the same renderer
-// (a data: URL would get one of its own).
+// its renderer to start, and its first saved page is slow on top of that, so
+// the control loads a saved page of its own as soon as it is made, under the
+// cover.
 class TWebBrowser : public TControl {
 public:
     explicit TWebBrowser(TComponent *AOwner);
@@ -49,6 +52,7 @@ private:
     // The engine's Qt Quick widget the page is drawn in, which the engine
     // replaces when it starts over in another renderer.
     QQuickWidget *Drawing() const;
+    void WarmUp();
     void Watch(QQuickWidget *drawing);
     void RememberPicture(QQuickWidget *drawing);
     void LoadingChanged(const QWebEngineLoadingInfo &info);
@@ -60,6 +64,8 @@ private:
     QWidget *cover_ = nullptr;
     QTimer *fallback_ = nullptr;
     QUrl location_;
+    // The warm-up page's file, until the engine has read it.
+    std::unique_ptr<QTemporaryFile> warmUp_;
     // What the view showed when the page changed, or last showed before it
     // was hidden.
     QImage previous_;
