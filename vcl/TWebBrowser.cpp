@@ -183,12 +183,13 @@ void TWebBrowser::RememberPicture(QQuickWidget *drawing)
 }
 
 // Besides starting the page's renderer, the engine reads the first saved
-// page of a program more slowly than the next ones (the first question came
-// about 14 ms later than with a bare blank page), so a page of the game's
+// page of a program more slowly than the next ones (after a blank page
+// alone, the first question came about 14 ms later), so a page of the game's
 // kind is loaded as soon as the control is made, while the window is still
 // hidden. It is read from a file, as the questions are, so that they share
-// its renderer; a built-in page would get a renderer of its own. Without a
-// temporary folder to write in, a blank page still starts the renderer.
+// its renderer; a page from memory (a data: URL) would get one of its own.
+// Without a temporary folder to write in, a blank page still starts the
+// renderer.
 void TWebBrowser::WarmUp()
 {
     const qint64 size = qstrlen(WarmUpPage);
