@@ -340,7 +340,10 @@ void TestWebBrowser::warmUpPageLoadsAndLeavesNoFile()
     qputenv("TMPDIR", temporary.toLocal8Bit());
     TForm form(nullptr);
     auto *browser = new TWebBrowser(&form);
-    tmpdir.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", tmpdir);
+    if (tmpdir.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", tmpdir);
     QCOMPARE(files().size(), 1);
 
     QList<QWebEngineLoadingInfo::LoadStatus> ends;
