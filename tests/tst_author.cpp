@@ -2,8 +2,11 @@
 // the game does.
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
@@ -15,6 +18,7 @@
 #include <QWebEngineScript>
 #include <QWebEngineView>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -23,20 +27,41 @@ constexpr char AuthorTool[] = TRIMBOLA_AUTHOR;
 constexpr char DemoFolder[] = TRIMBOLA_DEMO_DIR;
 constexpr QRgb PictureColour = 0xff10d020;
 constexpr int RunTimeout = 60000;
+// As many errors as the command prints in full.
+constexpr int ErrorShown = 20;
 
 struct Run
 {
     int exitCode = -1;
     QString errors;
+    QString output;
 };
 
 Run runAuthor(const QString &source, const QString &outDir)
 {
     QProcess process;
     process.start(QString::fromLatin1(AuthorTool), {source, outDir});
-    if (!process.waitForFinished(RunTimeout) || process.exitStatus() != QProcess::NormalExit)
-        return {};
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardError())};
+    if (!process.waitForFinished(RunTimeout) || process.exitStatus() != QProcess::NormalExit) {
+        process.kill();
+        process.waitForFinished();
+        return {-1, QStringLiteral("trimbola-author did not finish within %1 s").arg(RunTimeout / 1000), {}};
+    }
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardError()),
+            QString::fromUtf8(process.readAllStandardOutput())};
+}
+
+// What the command says to the author, without the notices the web engine and
+// the media system add on their own: its lines name the source, itself or the result.
+QStringList messageLines(const Run &run, const QString &folder)
+{
+    QStringList lines;
+    for (const QString &line : (run.errors + run.output).split(u'\n')) {
+        if (line.startsWith(folder) || line.startsWith(QStringLiteral("trimbola-author: "))
+            || line.startsWith(QStringLiteral("Wrote ")) || line.startsWith(QStringLiteral("... and "))) {
+            lines.append(line);
+        }
+    }
+    return lines;
 }
 
 // Five themes of five questions: theme k starts on line 6k-5 and its
@@ -66,13 +91,93 @@ QByteArray readFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// A folder holding what every source needs besides itself: a picture and the music.
-bool prepareFolder(const QString &path)
+QString demoMusic()
+{
+    return QDir(QString::fromLatin1(DemoFolder)).filePath(QStringLiteral("fon.mp3"));
+}
+
+QByteArray picturePng()
 {
     QImage picture(64, 48, QImage::Format_RGB32);
     picture.fill(PictureColour);
-    return picture.save(path + QStringLiteral("/pic.png"))
-            && writeFile(path + QStringLiteral("/fon.mp3"), QByteArray("ID3 not really music", 20));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return bytes;
+}
+
+// A folder holding what every source needs besides itself: a picture and the music.
+bool prepareFolder(const QString &path)
+{
+    return writeFile(path + QStringLiteral("/pic.png"), picturePng())
+            && QFile::copy(demoMusic(), path + QStringLiteral("/fon.mp3"));
+}
+
+// Paths in a folder and what each holds. A path ending in "/" is a folder;
+// "@fifo" makes a named pipe, "@link TARGET" a symbolic link, "@music" a copy
+// of the demo's track and "@picture" a small PNG; anything else is the
+// file's bytes.
+using Entries = QMap<QString, QByteArray>;
+
+bool makeEntries(const QString &folder, const Entries &entries)
+{
+    for (auto entry = entries.begin(); entry != entries.end(); ++entry) {
+        const QString path = QDir(folder).filePath(entry.key());
+        const QByteArray &content = entry.value();
+        if (!QDir().mkpath(QFileInfo(path).path()))
+            return false;
+        bool made = false;
+        if (entry.key().endsWith(u'/'))
+            made = QDir().mkpath(path);
+        else if (content == "@fifo")
+            made = ::mkfifo(QFile::encodeName(path).constData(), 0644) == 0;
+        else if (content.startsWith("@link "))
+            made = QFile::link(QString::fromUtf8(content.mid(6)), path);
+        else if (content == "@music")
+            made = QFile::copy(demoMusic(), path);
+        else if (content == "@picture")
+            made = writeFile(path, picturePng());
+        else
+            made = writeFile(path, content);
+        if (!made)
+            return false;
+    }
+    return true;
+}
+
+// Every entry under a folder with its inode and what it holds; a pipe or a
+// device is never opened.
+Entries snapshot(const QString &folder)
+{
+    Entries entries;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo entry(it.next());
+        struct stat info {};
+        ::lstat(QFile::encodeName(entry.filePath()).constData(), &info);
+        QByteArray held = QByteArray::number(qulonglong(info.st_ino)) + ' ';
+        if (S_ISLNK(info.st_mode))
+            held += "link to " + QFile::encodeName(entry.symLinkTarget());
+        else if (S_ISDIR(info.st_mode))
+            held += "folder";
+        else if (S_ISREG(info.st_mode))
+            held += readFile(entry.filePath());
+        else
+            held += "special file";
+        entries.insert(QDir(folder).relativeFilePath(entry.filePath()), held);
+    }
+    return entries;
+}
+
+// The source as an editor set to the Cyrillic Windows code page saves it.
+QByteArray windows1251(const QByteArray &utf8)
+{
+    QByteArray bytes;
+    for (const QChar c : QString::fromUtf8(utf8))
+        bytes += c.unicode() >= 0x410 && c.unicode() <= 0x44f ? char(c.unicode() - 0x410 + 0xc0) : char(c.unicode());
+    return bytes;
 }
 
 QStringList folderEntries(const QString &path)
@@ -89,6 +194,16 @@ QStringList contentFileNames()
     }
     names.sort();
     return names;
+}
+
+QStringList contentPaths(const QString &folder, bool withMusic = true)
+{
+    QStringList paths;
+    for (const QString &name : contentFileNames()) {
+        if (withMusic || name != u"fon.mp3")
+            paths.append(folder + u'/' + name);
+    }
+    return paths;
 }
 
 int countColour(const QImage &image, QRgb colour)
@@ -119,6 +234,8 @@ private slots:
     void pageShowsQuestionAndPicture();
     void badSourceIsReported_data();
     void badSourceIsReported();
+    void foldersStayWhole_data();
+    void foldersStayWhole();
     void demoIsCurrent();
 
 private:
@@ -137,7 +254,8 @@ void TestAuthor::initTestCase()
             .prepend("# An author's note\nmusic: fon.mp3\n");
     const QString sourcePath = m_folder.filePath(QStringLiteral("game.txt"));
     QVERIFY(writeFile(sourcePath, source));
-    m_out = m_folder.filePath(QStringLiteral("out"));
+    // A folder in a folder that does not exist yet: both are made.
+    m_out = m_folder.filePath(QStringLiteral("made/out"));
     m_run = runAuthor(sourcePath, m_out);
 }
 
@@ -263,6 +381,125 @@ void TestAuthor::badSourceIsReported()
     const QString where = sourcePath + u':' + QString::number(line) + QStringLiteral(": ");
     QVERIFY2(run.errors.contains(where), qPrintable(QStringLiteral("expected %1 in:\n%2").arg(where, run.errors)));
     QVERIFY2(folderEntries(out).isEmpty(), qPrintable(folderEntries(out).join(u' ')));
+}
+
+void TestAuthor::foldersStayWhole_data()
+{
+    QTest::addColumn<Entries>("entries");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("firstLine"); // %1 stands for the test's folder
+    QTest::addColumn<int>("lineCount");
+    QTest::addColumn<QStringList>("changed");
+
+    const QByteArray game = gameSource();
+    const auto withPicture = [&game](const QByteArray &file) {
+        return QByteArray(game).replace("100: Вопрос 3.1\n", "100: Вопрос 3.1\npicture: " + file + '\n');
+    };
+    const QString out = QStringLiteral("out");
+    const QString wrote = QStringLiteral("Wrote %1/out: tema.txt, 25 pages, fon.mp3");
+    const QString replaced = QStringLiteral(" would be replaced by %1, which this command writes; "
+                                            "rename the %2 or write into another folder");
+    Entries earlierGame{{"game.txt", game}, {"out/notes.txt", "the author's own notes"},
+                        {"out/tema.txt", "earlier themes"}, {"out/fon.mp3", "@music"}};
+    for (const QString &page : contentPaths(out, false))
+        earlierGame.insert(page, "earlier page");
+    Entries folderInTheWay = earlierGame;
+    folderInTheWay.remove("out/tema.txt");
+    folderInTheWay.insert("out/tema.txt/keep.txt", "kept");
+
+    QTest::newRow("source named like an output")
+            << Entries{{"out/tema.txt", game}, {"out/fon.mp3", "@music"}} << "out/tema.txt" << out << 1
+            << "%1/out/tema.txt:1: the source %1/out/tema.txt" + replaced.arg("%1/out/tema.txt", "source") << 1
+            << QStringList();
+    QTest::newRow("source a link to an output")
+            << Entries{{"out/tema.txt", game}, {"game.txt", "@link out/tema.txt"}} << "game.txt" << out << 1
+            << "%1/game.txt:1: the source %1/game.txt" + replaced.arg("%1/out/tema.txt", "source") << 1
+            << QStringList();
+    QTest::newRow("picture named like a page in OUTDIR")
+            << Entries{{"game.txt", withPicture("out/t1v1.mht")}, {"out/t1v1.mht", "@picture"}} << "game.txt" << out
+            << 1 << "%1/game.txt:15: the picture %1/out/t1v1.mht" + replaced.arg("%1/out/t1v1.mht", "picture") << 1
+            << QStringList();
+    QTest::newRow("music OUTDIR's own fon.mp3")
+            << Entries{{"out/game.txt", game}, {"out/fon.mp3", "@music"}} << "out/game.txt" << out << 0 << wrote << 1
+            << contentPaths(out, false);
+    QTest::newRow("earlier game rewritten") << earlierGame << "game.txt" << out << 0 << wrote << 1
+                                            << contentPaths(out);
+    // tema.txt is put in place last, after the pages and the music.
+    QTest::newRow("OUTDIR holding a folder tema.txt")
+            << folderInTheWay << "game.txt" << out << 1
+            << "trimbola-author: cannot put tema.txt into %1/out: Is a directory; the folder is left as it was" << 1
+            << QStringList();
+    QTest::newRow("OUTDIR a file")
+            << Entries{{"game.txt", game}, {"out", "a file"}} << "game.txt" << out << 1
+            << "trimbola-author: cannot create the folder %1/out: File exists" << 1 << QStringList();
+    QTest::newRow("page check failing in folders still to be made")
+            << Entries{{"game.txt", withPicture("bad.png")}, {"bad.png", "\x89PNG\r\n\x1a\n but no picture"}}
+            << "game.txt" << "new/deep/out" << 1 << "%1/game.txt:15: the picture of t3v1.mht cannot be shown" << 1
+            << QStringList();
+    QTest::newRow("picture a pipe") << Entries{{"game.txt", withPicture("pipe.png")}, {"pipe.png", "@fifo"}}
+                                    << "game.txt" << out << 1
+                                    << "%1/game.txt:15: the picture %1/pipe.png is not a regular file" << 1
+                                    << QStringList();
+    QTest::newRow("picture a device")
+            << Entries{{"game.txt", withPicture("null.png")}, {"null.png", "@link /dev/null"}} << "game.txt" << out
+            << 1 << "%1/game.txt:15: the picture %1/null.png is not a regular file" << 1 << QStringList();
+    QTest::newRow("picture a folder") << Entries{{"game.txt", withPicture("pictures")}, {"pictures/", {}}}
+                                      << "game.txt" << out << 1
+                                      << "%1/game.txt:15: the picture %1/pictures is a folder" << 1 << QStringList();
+    QTest::newRow("text as music")
+            << Entries{{"game.txt", game + "music: notes.txt\n"}, {"notes.txt", "not music\n"}} << "game.txt" << out
+            << 1
+            << "%1/game.txt:31: the game's player cannot open the music %1/notes.txt: Could not determine type of stream."
+            << 1 << QStringList();
+    QTest::newRow("a million bad lines")
+            << Entries{{"game.txt", game + QByteArray("theme: Лишняя\n").repeated(1000000)}} << "game.txt" << out
+            << 1 << "%1/game.txt:31: a sixth theme «Лишняя»; a game has five themes" << ErrorShown + 1
+            << QStringList();
+    QTest::newRow("Windows-1251 source")
+            << Entries{{"game.txt", windows1251(game)}} << "game.txt" << out << 1
+            << "%1/game.txt:1: this is the first line that is not UTF-8 text; save the file as UTF-8" << 1
+            << QStringList();
+}
+
+// Whatever goes wrong, nothing the author had is lost and OUTDIR holds either
+// all of the new game or none of it.
+void TestAuthor::foldersStayWhole()
+{
+    QFETCH(Entries, entries);
+    QFETCH(QString, source);
+    QFETCH(QString, out);
+    QFETCH(int, exitCode);
+    QFETCH(QString, firstLine);
+    QFETCH(int, lineCount);
+    QFETCH(QStringList, changed);
+
+    QTemporaryDir folder;
+    QVERIFY(prepareFolder(folder.path()));
+    QVERIFY(makeEntries(folder.path(), entries));
+    const Entries before = snapshot(folder.path());
+
+    const Run run = runAuthor(folder.filePath(source), folder.filePath(out));
+    const QStringList lines = messageLines(run, folder.path());
+    QVERIFY2(run.exitCode == exitCode, qPrintable(run.errors + run.output));
+    QVERIFY2(!lines.isEmpty(), qPrintable(run.errors + run.output));
+    QCOMPARE(lines.first(), firstLine.arg(folder.path()));
+    QCOMPARE(lines.size(), lineCount);
+    if (lineCount > 1)
+        QCOMPARE(lines.last(), QStringLiteral("... and 999980 more errors"));
+
+    const Entries after = snapshot(folder.path());
+    for (auto entry = before.begin(); entry != before.end(); ++entry) {
+        if (!changed.contains(entry.key()))
+            QVERIFY2(after.value(entry.key()) == entry.value(), qPrintable(entry.key() + QStringLiteral(" changed")));
+    }
+    for (auto entry = after.begin(); entry != after.end(); ++entry) {
+        if (!before.contains(entry.key()))
+            QVERIFY2(changed.contains(entry.key()), qPrintable(entry.key() + QStringLiteral(" was added")));
+    }
+    for (const QString &path : changed)
+        QVERIFY2(after.value(path) != before.value(path), qPrintable(path + QStringLiteral(" was not written")));
 }
 
 void TestAuthor::demoIsCurrent()

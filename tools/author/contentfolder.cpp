@@ -7,62 +7,178 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr char StagingPattern[] = "/.trimbola-author-XXXXXX";
+constexpr char NewFiles[] = "new";
+constexpr char OlderFiles[] = "old";
+
+QString systemReason()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// rename() replaces an older file in one step, which QFile::rename() does not.
+bool move(const QString &from, const QString &to)
+{
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+} // namespace
 
 ContentFolder::ContentFolder(const QString &path)
     : m_path(QDir(path).absolutePath())
 {
 }
 
-bool ContentFolder::open()
+ContentFolder::~ContentFolder()
 {
-    if (!QDir().mkpath(m_path))
-        return fail(QStringLiteral("cannot create the folder %1").arg(m_path));
-    // Staged beside the target so that moving a file into place is a rename on one file system.
-    m_staging = std::make_unique<QTemporaryDir>(m_path + QStringLiteral("/.trimbola-author-XXXXXX"));
-    if (!m_staging->isValid())
-        return fail(QStringLiteral("cannot write in %1: %2").arg(m_path, m_staging->errorString()));
-    return true;
+    m_staging.reset();
+    for (const QString &folder : std::as_const(m_madeFolders))
+        ::rmdir(QFile::encodeName(folder).constData());
 }
 
-bool ContentFolder::write(const QString &name, const QByteArray &bytes)
+void ContentFolder::add(const QString &name, const QByteArray &bytes)
 {
-    QFile file(stagedPath(name));
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush())
-        return fail(QStringLiteral("cannot write %1: %2").arg(file.fileName(), file.errorString()));
-    m_staged.append(name);
-    return true;
+    m_files.append(File{name, bytes, {}});
 }
 
-bool ContentFolder::copy(const QString &name, const QString &from)
+void ContentFolder::addCopy(const QString &name, const QString &from)
 {
-    // The source may already sit in the folder as that very file; then it stays.
-    const QFileInfo target(QDir(m_path).filePath(name));
-    if (target.exists() && target.canonicalFilePath() == QFileInfo(from).canonicalFilePath())
-        return true;
-    QFile source(from);
-    if (!source.copy(stagedPath(name)))
-        return fail(QStringLiteral("cannot copy %1: %2").arg(from, source.errorString()));
-    m_staged.append(name);
+    const InputFile target(filePath(name));
+    if (target.kind() == InputFile::Kind::Regular && target.id() == InputFile(from).id())
+        return;
+    m_files.append(File{name, {}, from});
+}
+
+QString ContentFolder::replacing(const FileId &file) const
+{
+    for (const File &output : m_files) {
+        const InputFile target(filePath(output.name));
+        if (target.kind() != InputFile::Kind::Missing && target.kind() != InputFile::Kind::Unreachable
+            && target.id() == file) {
+            return output.name;
+        }
+    }
+    return {};
+}
+
+QString ContentFolder::filePath(const QString &name) const
+{
+    return QDir(m_path).filePath(name);
+}
+
+bool ContentFolder::write()
+{
+    const QString cannotCreate = QStringLiteral("cannot create the folder %1: %2");
+    struct stat info {};
+    if (::stat(QFile::encodeName(m_path).constData(), &info) == 0) {
+        if (!S_ISDIR(info.st_mode))
+            return fail(cannotCreate.arg(m_path, QString::fromLocal8Bit(std::strerror(EEXIST))));
+        m_existed = true;
+    } else if (errno != ENOENT) {
+        return fail(cannotCreate.arg(m_path, systemReason()));
+    }
+    // Staged on the folder's own file system, so that putting the files in place is a rename.
+    const QString stagingParent = m_existed ? m_path : QFileInfo(m_path).absolutePath();
+    if (!m_existed && !makeParents(stagingParent))
+        return false;
+    m_staging = std::make_unique<QTemporaryDir>(stagingParent + QLatin1String(StagingPattern));
+    if (!m_staging->isValid()) {
+        return fail(m_existed ? QStringLiteral("cannot write in %1: %2").arg(m_path, m_staging->errorString())
+                              : cannotCreate.arg(m_path, m_staging->errorString()));
+    }
+    QDir staging(m_staging->path());
+    if (!staging.mkdir(QLatin1String(NewFiles)) || !staging.mkdir(QLatin1String(OlderFiles)))
+        return fail(QStringLiteral("cannot write in %1: %2").arg(staging.path(), systemReason()));
+
+    for (const File &file : std::as_const(m_files)) {
+        const QString path = stagedPath(file.name);
+        if (!file.copyOf.isEmpty()) {
+            QFile source(file.copyOf);
+            if (!source.copy(path))
+                return fail(QStringLiteral("cannot copy %1: %2").arg(file.copyOf, source.errorString()));
+            continue;
+        }
+        QFile target(path);
+        if (!target.open(QIODevice::WriteOnly) || target.write(file.bytes) != file.bytes.size() || !target.flush())
+            return fail(QStringLiteral("cannot write %1: %2").arg(path, target.errorString()));
+    }
     return true;
 }
 
 QString ContentFolder::stagedPath(const QString &name) const
 {
-    return m_staging->filePath(name);
+    return m_staging->filePath(QLatin1String(NewFiles) + u'/' + name);
 }
 
 bool ContentFolder::install()
 {
-    // rename() replaces an older file in one step, which QFile::rename() does not.
-    for (const QString &name : std::as_const(m_staged)) {
-        const QByteArray from = QFile::encodeName(stagedPath(name));
-        const QByteArray to = QFile::encodeName(QDir(m_path).filePath(name));
-        if (std::rename(from.constData(), to.constData()) != 0) {
-            return fail(QStringLiteral("cannot move %1 into %2: %3")
-                                .arg(name, m_path, QString::fromLocal8Bit(std::strerror(errno))));
+    if (m_existed)
+        return installInto();
+    if (!move(m_staging->filePath(QLatin1String(NewFiles)), m_path))
+        return fail(QStringLiteral("cannot create the folder %1: %2").arg(m_path, systemReason()));
+    m_madeFolders.clear();
+    return true;
+}
+
+bool ContentFolder::installInto()
+{
+    const QString olderFiles = m_staging->filePath(QLatin1String(OlderFiles));
+    QStringList movedAside;
+    QStringList placed;
+    for (const File &file : std::as_const(m_files)) {
+        const QString target = filePath(file.name);
+        // A folder of that name is not moved: it is the author's, and the
+        // rename below refuses to replace it.
+        struct stat info {};
+        const bool present = ::lstat(QFile::encodeName(target).constData(), &info) == 0;
+        if (present && !S_ISDIR(info.st_mode)) {
+            if (!move(target, olderFiles + u'/' + file.name)) {
+                const QString reason = systemReason();
+                return fail(QStringLiteral("cannot replace %1 in %2: %3; %4")
+                                    .arg(file.name, m_path, reason, undo(placed, movedAside)));
+            }
+            movedAside.append(file.name);
         }
+        if (!move(stagedPath(file.name), target)) {
+            const QString reason = systemReason();
+            return fail(QStringLiteral("cannot put %1 into %2: %3; %4")
+                                .arg(file.name, m_path, reason, undo(placed, movedAside)));
+        }
+        placed.append(file.name);
     }
-    m_staged.clear();
+    return true;
+}
+
+QString ContentFolder::undo(const QStringList &placed, const QStringList &movedAside)
+{
+    bool undone = true;
+    for (const QString &name : placed)
+        undone = move(filePath(name), stagedPath(name)) && undone;
+    const QString olderFiles = m_staging->filePath(QLatin1String(OlderFiles));
+    for (const QString &name : movedAside)
+        undone = move(olderFiles + u'/' + name, filePath(name)) && undone;
+    if (undone)
+        return QStringLiteral("the folder is left as it was");
+    // The author's older files must outlive this run wherever they are.
+    m_staging->setAutoRemove(false);
+    return QStringLiteral("the older files that could not be put back are in %1").arg(olderFiles);
+}
+
+bool ContentFolder::makeParents(const QString &folder)
+{
+    QStringList missing;
+    for (QString at = folder; !QFileInfo::exists(at); at = QFileInfo(at).absolutePath())
+        missing.prepend(at);
+    for (const QString &at : std::as_const(missing)) {
+        if (::mkdir(QFile::encodeName(at).constData(), 0777) != 0)
+            return fail(QStringLiteral("cannot create the folder %1: %2").arg(at, systemReason()));
+        m_madeFolders.prepend(at);
+    }
     return true;
 }
 

@@ -1,6 +1,8 @@
 #include "gamesource.h"
 
-#include <QFile>
+#include "inputfile.h"
+#include "TMediaPlayer.h"
+
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -84,26 +86,31 @@ GameSource::GameSource(const QString &path)
 
 bool GameSource::read()
 {
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error(1, QStringLiteral("cannot read the file: %1").arg(file.errorString()));
+    QByteArray bytes;
+    QString why;
+    if (!InputFile(m_path).read(bytes, why)) {
+        error(1, QStringLiteral("cannot read the file: %1").arg(why));
         return false;
     }
-    QByteArray bytes = file.readAll();
     if (bytes.startsWith("\xef\xbb\xbf"))
         bytes.remove(0, 3);
 
-    const QList<QByteArray> lines = bytes.split('\n');
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const int number = int(i) + 1;
-        QStringDecoder decoder(QStringDecoder::Utf8);
-        const QString line = decoder(lines.at(i));
+    // A file in another encoding would make an error of nearly every line
+    // after its first letter outside ASCII, so the first such line is the one reported.
+    const QList<QByteArray> rawLines = bytes.split('\n');
+    QStringList lines;
+    lines.reserve(rawLines.size());
+    for (const QByteArray &rawLine : rawLines) {
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        lines.append(decoder(rawLine));
         if (decoder.hasError()) {
-            error(number, QStringLiteral("this line is not UTF-8 text; save the file as UTF-8"));
-            continue;
+            error(int(lines.size()), QStringLiteral("this is the first line that is not UTF-8 text; "
+                                                    "save the file as UTF-8"));
+            return false;
         }
-        readLine(number, line);
     }
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        readLine(int(i) + 1, lines.at(i));
     // A file ending with a line break has an empty last piece; it is not a line.
     const int lastLine = int(lines.size()) - (bytes.endsWith('\n') ? 1 : 0);
     finish(qMax(lastLine, 1));
@@ -209,16 +216,25 @@ void GameSource::addPicture(int number, const QString &fileName)
     Picture picture;
     picture.path = m_folder.absoluteFilePath(fileName);
     picture.line = number;
-    QFile file(picture.path);
-    if (!QFileInfo(picture.path).isFile()) {
-        error(number, QStringLiteral("no picture file %1").arg(QDir::toNativeSeparators(picture.path)));
+    const InputFile file(picture.path);
+    const QString shownPath = QDir::toNativeSeparators(picture.path);
+    switch (file.kind()) {
+    case InputFile::Kind::Missing:
+        error(number, QStringLiteral("no picture file %1").arg(shownPath));
+        return;
+    case InputFile::Kind::Folder:
+    case InputFile::Kind::Other:
+        error(number, QStringLiteral("the picture %1 %2").arg(shownPath, file.problem()));
+        return;
+    case InputFile::Kind::Regular:
+    case InputFile::Kind::Unreachable:
+        break;
+    }
+    QString why;
+    if (!file.read(picture.bytes, why)) {
+        error(number, QStringLiteral("cannot read the picture %1: %2").arg(shownPath, why));
         return;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
-        error(number, QStringLiteral("cannot read the picture %1: %2").arg(picture.path, file.errorString()));
-        return;
-    }
-    picture.bytes = file.readAll();
     if (!identifyPicture(picture)) {
         error(number, QStringLiteral("%1 is not a PNG, JPEG, GIF, WebP or SVG picture").arg(fileName));
         return;
@@ -290,16 +306,44 @@ void GameSource::finish(int lastLine)
     }
     if (m_game.musicLine == 0)
         m_game.music = m_folder.absoluteFilePath(QStringLiteral("fon.mp3"));
-    if (!QFileInfo(m_game.music).isFile()) {
+    checkMusic();
+}
+
+// The game stops at its start when its player cannot open the music, so the
+// same player judges it here.
+void GameSource::checkMusic()
+{
+    const int line = qMax(m_game.musicLine, 1);
+    const InputFile file(m_game.music);
+    const QString shownPath = QDir::toNativeSeparators(m_game.music);
+    switch (file.kind()) {
+    case InputFile::Kind::Missing: {
         const QString hint = m_game.musicLine == 0
                 ? QStringLiteral(" (put fon.mp3 beside the source or name the file with \"music:\")")
                 : QString();
-        error(qMax(m_game.musicLine, 1),
-              QStringLiteral("no music file %1%2").arg(QDir::toNativeSeparators(m_game.music), hint));
+        error(line, QStringLiteral("no music file %1%2").arg(shownPath, hint));
+        return;
+    }
+    case InputFile::Kind::Folder:
+    case InputFile::Kind::Other:
+        error(line, QStringLiteral("the music %1 %2").arg(shownPath, file.problem()));
+        return;
+    case InputFile::Kind::Unreachable:
+        error(line, QStringLiteral("cannot read the music %1: %2").arg(shownPath, file.problem()));
+        return;
+    case InputFile::Kind::Regular:
+        break;
+    }
+    TMediaPlayer player(nullptr);
+    player.SetFileName(m_game.music);
+    try {
+        player.Open();
+    } catch (const EMCIDeviceError &failure) {
+        error(line, QStringLiteral("the game's player cannot open the music %1: %2").arg(shownPath, failure.Message()));
     }
 }
 
 void GameSource::error(int line, const QString &message)
 {
-    m_errors.append(QStringLiteral("%1:%2: %3").arg(m_path).arg(line).arg(message));
+    m_errors.add(QStringLiteral("%1:%2: %3").arg(m_path).arg(line).arg(message));
 }

@@ -4,13 +4,16 @@
 
 #include "authoredgame.h"
 #include "contentfolder.h"
+#include "errorlist.h"
 #include "gamesource.h"
+#include "inputfile.h"
 #include "pagechecker.h"
 #include "questionpage.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFileInfo>
 #include <QLoggingCategory>
 
 #include <cstdio>
@@ -36,6 +39,50 @@ void prepareEnvironment()
         && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+}
+
+void say(FILE *stream, const ErrorList &errors)
+{
+    for (const QString &line : errors.lines())
+        say(stream, line);
+}
+
+QString at(const QString &sourcePath, int line)
+{
+    return sourcePath + u':' + QString::number(line) + QStringLiteral(": ");
+}
+
+// A file the run would write over one of its inputs would take the author's
+// work with it, whatever either is called.
+ErrorList inputsReplaced(const QString &sourcePath, const AuthoredGame &game, const ContentFolder &folder)
+{
+    struct Input
+    {
+        QString what;
+        QString path;
+        int line;
+    };
+    QList<Input> inputs{{QStringLiteral("source"), QFileInfo(sourcePath).absoluteFilePath(), 1},
+                        {QStringLiteral("music"), game.music, qMax(game.musicLine, 1)}};
+    for (const Theme &theme : game.themes) {
+        for (const Question &question : theme.questions) {
+            if (question.hasPicture())
+                inputs.append({QStringLiteral("picture"), question.picture.path, question.picture.line});
+        }
+    }
+    ErrorList errors;
+    for (const Input &input : std::as_const(inputs)) {
+        const InputFile file(input.path);
+        const QString output = file.kind() == InputFile::Kind::Regular ? folder.replacing(file.id()) : QString();
+        if (output.isEmpty())
+            continue;
+        errors.add(at(sourcePath, input.line)
+                   + QStringLiteral("the %1 %2 would be replaced by %3, which this command writes; "
+                                    "rename the %1 or write into another folder")
+                             .arg(input.what, QDir::toNativeSeparators(input.path),
+                                  QDir::toNativeSeparators(folder.filePath(output))));
+    }
+    return errors;
 }
 
 QByteArray themesFile(const AuthoredGame &game)
@@ -74,58 +121,60 @@ int main(int argc, char *argv[])
 
     GameSource source(sourcePath);
     if (!source.read()) {
-        for (const QString &error : source.errors())
-            say(stderr, error);
+        say(stderr, source.errors());
         return 1;
     }
     const AuthoredGame &game = source.game();
 
+    // Every file of the run, in the order they are put in place.
     ContentFolder folder(outPath);
-    if (!folder.open()) {
-        say(stderr, QStringLiteral("trimbola-author: ") + folder.error());
-        return 1;
-    }
-    QStringList pagePaths;
+    QStringList pageNames;
     QList<const Question *> questions;
     for (int t = 0; t < ThemeCount; ++t) {
         for (int q = 0; q < QuestionsPerTheme; ++q) {
             const QuestionPage page(t + 1, game.themes.at(t), q + 1);
-            if (!folder.write(page.fileName(), page.archive())) {
-                say(stderr, QStringLiteral("trimbola-author: ") + folder.error());
-                return 1;
-            }
-            pagePaths.append(folder.stagedPath(page.fileName()));
+            folder.add(page.fileName(), page.archive());
+            pageNames.append(page.fileName());
             questions.append(&game.themes.at(t).questions.at(q));
         }
     }
+    folder.addCopy(QLatin1String(MusicFile), game.music);
     // tema.txt goes last, so a folder whose themes are in place has its pages too.
-    if (!folder.copy(QLatin1String(MusicFile), game.music)
-        || !folder.write(QLatin1String(ThemesFile), themesFile(game))) {
+    folder.add(QLatin1String(ThemesFile), themesFile(game));
+
+    ErrorList errors = inputsReplaced(sourcePath, game, folder);
+    if (!errors.isEmpty()) {
+        say(stderr, errors);
+        return 1;
+    }
+    if (!folder.write()) {
         say(stderr, QStringLiteral("trimbola-author: ") + folder.error());
         return 1;
     }
 
+    QStringList pagePaths;
+    for (const QString &name : std::as_const(pageNames))
+        pagePaths.append(folder.stagedPath(name));
     const QList<PageChecker::Report> reports = PageChecker().check(pagePaths);
-    const auto at = [&sourcePath](int line) { return sourcePath + u':' + QString::number(line) + QStringLiteral(": "); };
-    bool good = true;
     for (qsizetype i = 0; i < reports.size(); ++i) {
         const PageChecker::Report &report = reports.at(i);
         const Question &question = *questions.at(i);
-        const QString page = QDir(pagePaths.at(i)).dirName();
+        const QString &page = pageNames.at(i);
         if (!report.loaded) {
-            say(stderr, at(question.line) + QStringLiteral("the page %1 did not open").arg(page));
-            good = false;
+            errors.add(at(sourcePath, question.line) + QStringLiteral("the page %1 did not open").arg(page));
         } else if (report.brokenPictures > 0) {
-            say(stderr, at(question.picture.line) + QStringLiteral("the picture of %1 cannot be shown").arg(page));
-            good = false;
+            errors.add(at(sourcePath, question.picture.line)
+                       + QStringLiteral("the picture of %1 cannot be shown").arg(page));
         } else if (!report.fits) {
-            say(stderr, at(question.line)
+            say(stderr, at(sourcePath, question.line)
                         + QStringLiteral("warning: question %1 does not fit on the screen of %2; "
                                          "shorten its text").arg(question.price).arg(page));
         }
     }
-    if (!good)
+    if (!errors.isEmpty()) {
+        say(stderr, errors);
         return 1;
+    }
 
     if (!folder.install()) {
         say(stderr, QStringLiteral("trimbola-author: ") + folder.error());
@@ -133,6 +182,6 @@ int main(int argc, char *argv[])
     }
     say(stdout, QStringLiteral("Wrote %1: %2, %3 pages, %4")
                         .arg(QDir::toNativeSeparators(outPath), QLatin1String(ThemesFile))
-                        .arg(pagePaths.size()).arg(QLatin1String(MusicFile)));
+                        .arg(pageNames.size()).arg(QLatin1String(MusicFile)));
     return 0;
 }
