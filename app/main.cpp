@@ -1,14 +1,15 @@
+#include "Startup.h"
+
 #include "TApplication.h"
-#include "Unit1.h"
-#include "Unit2.h"
+
+#include <QCoreApplication>
 
 int main(int argc, char *argv[])
 {
     return RunProgram(argc, argv, [] {
-        Application->Initialize();
-        Application->MainFormOnTaskBar = true;
-        Application->CreateForm(Form1);
-        Application->CreateForm(Form2);
+        if (const auto exitCode = StartGame(QCoreApplication::arguments()))
+            return *exitCode;
         Application->Run();
+        return 0;
     });
 }

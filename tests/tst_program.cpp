@@ -2,7 +2,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -25,6 +27,34 @@ const QStringList Pages = [] {
     return pages;
 }();
 
+const QStringList GameFiles = Pages + QStringList{"tema.txt", "fon.mp3"};
+
+QImage screenshot()
+{
+    QProcess import;
+    import.start("import", {"-window", "root", "png:-"});
+    import.waitForFinished(15000);
+    return QImage::fromData(import.readAllStandardOutput(), "PNG");
+}
+
+bool near(const QColor &a, const QColor &b)
+{
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 24;
+}
+
+// The board at 1920 x 1080: the start button, the first theme's 100, and a
+// point of the centred question window's page area.
+constexpr QPoint StartButton(960, 1050);
+constexpr QPoint FirstPrice(475, 85);
+constexpr QPoint InThePage(600, 300);
+// The background of the demo's pages, unlike the engine's white error page.
+const QColor DemoPage(0x14, 0x24, 0x5c);
+
+void click(QPoint point)
+{
+    xdotool({"mousemove", "--sync", QString::number(point.x()), QString::number(point.y()), "click", "1"});
+}
+
 } // namespace
 
 // The real executable under Xvfb: where it looks for its files, how it ends,
@@ -33,13 +63,38 @@ class TestProgram : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void missingTrackEndsWithApplicationError();
     void copyInAContentFolderPlaysAndAltF4Ends();
     void themeFileAndTrackComeFromTheWorkingDirectory();
+    void folderGivenIsPlayedFromAnywhere();
+    void toolsSayNothingOnGoodContent_data();
+    void toolsSayNothingOnGoodContent();
+    void badArgumentsExitWithTwo_data();
+    void badArgumentsExitWithTwo();
+    void informationOptions_data();
+    void informationOptions();
 
 private:
     void start(QProcess &game, const QString &executable, const QString &workingDirectory);
+    // Qt's option for its offscreen platform with a laptop and a projector.
+    QStringList twoScreens() const;
+
+    QTemporaryDir screens_;
 };
+
+void TestProgram::initTestCase()
+{
+    QFile file(screens_.filePath("screens.json"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(R"({"screens": [{"name": "LAPTOP", "x": 0, "y": 0, "width": 1280, "height": 720},
+                               {"name": "PROJECTOR", "x": 1280, "y": 0, "width": 1920, "height": 1080}]})");
+}
+
+QStringList TestProgram::twoScreens() const
+{
+    return {"-platform", "offscreen:configfile=" + screens_.filePath("screens.json")};
+}
 
 void TestProgram::start(QProcess &game, const QString &executable, const QString &workingDirectory)
 {
@@ -109,6 +164,128 @@ void TestProgram::themeFileAndTrackComeFromTheWorkingDirectory()
     QVERIFY(!waitForWindow("Тримбола").isEmpty());
     second.kill();
     second.waitForFinished();
+}
+
+void TestProgram::folderGivenIsPlayedFromAnywhere()
+{
+    QTemporaryDir content, elsewhere;
+    QVERIFY(copyDemo(content.path(), GameFiles));
+    QProcess game;
+    game.setWorkingDirectory(elsewhere.path());
+    game.start(TRIMBOLA_EXECUTABLE, {content.path()});
+    QVERIFY(game.waitForStarted());
+    const QString board = waitForWindow("Тримбола");
+    QVERIFY2(!board.isEmpty(), "the board did not appear");
+    xdotool({"windowfocus", "--sync", board});
+    click(StartButton);
+    QTest::qWait(500);
+    click(FirstPrice);
+    // The question's own page, not the engine's error page for a missing file.
+    QColor seen;
+    QVERIFY2(QTest::qWaitFor([&] {
+                 seen = screenshot().pixelColor(InThePage);
+                 return near(seen, DemoPage);
+             }, 20000),
+             qPrintable("no page of the demo within 20 s; the page area shows " + seen.name()));
+
+    xdotool({"key", "1"});
+    QTest::qWait(500);
+    xdotool({"windowfocus", "--sync", board});
+    xdotool({"key", "alt+F4"});
+    QVERIFY(game.waitForFinished(15000));
+    QCOMPARE(game.exitCode(), 0);
+    // A whole round, with its engine, its music and no sound server, in silence.
+    QCOMPARE(QString::fromUtf8(game.readAllStandardError()), QString());
+}
+
+void TestProgram::toolsSayNothingOnGoodContent_data()
+{
+    QTest::addColumn<QString>("tool");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("trimbola-check") << TRIMBOLA_CHECK << QStringList{TRIMBOLA_DEMO_DIR};
+}
+
+void TestProgram::toolsSayNothingOnGoodContent()
+{
+    QFETCH(QString, tool);
+    QFETCH(QStringList, arguments);
+    QProcess run;
+    run.start(tool, arguments);
+    QVERIFY(run.waitForFinished(120000));
+    QCOMPARE(run.exitCode(), 0);
+    QCOMPARE(QString::fromUtf8(run.readAllStandardError()), QString());
+
+    // The variable the README gives brings the engine's report back.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TRIMBOLA_DIAGNOSTICS", "1");
+    run.setProcessEnvironment(environment);
+    run.start(tool, arguments);
+    QVERIFY(run.waitForFinished(120000));
+    const QString said = QString::fromUtf8(run.readAllStandardError());
+    QVERIFY2(said.contains("qt.webenginecontext:"), qPrintable(said));
+}
+
+void TestProgram::badArgumentsExitWithTwo_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+    const QString file = QStringLiteral(TRIMBOLA_DEMO_DIR "/tema.txt");
+    QTest::newRow("missing folder") << QStringList{"/nowhere/game"} << "trimbola: there is no folder /nowhere/game\n";
+    QTest::newRow("a file as folder") << QStringList{file} << "trimbola: " + QRegularExpression::escape(file) + " is not a folder\n";
+    QTest::newRow("unknown option") << QStringList{"--fullscreen", TRIMBOLA_DEMO_DIR}
+                                    << "trimbola: Unknown option 'fullscreen'.\nUsage: .*\\[FOLDER\\]";
+    QTest::newRow("two folders") << QStringList{TRIMBOLA_DEMO_DIR, TRIMBOLA_DEMO_DIR} << "trimbola: more than one folder given\nUsage: ";
+    QTest::newRow("unknown screen") << QStringList{"--screen", "PROJECTOR", TRIMBOLA_DEMO_DIR}
+                                    << "trimbola: no screen \"PROJECTOR\"; the screens are: 1 \".*\" 1920 x 1080 at 0,0, primary\n";
+    QTest::newRow("screen 2 of 1") << QStringList{"--screen", "2", TRIMBOLA_DEMO_DIR} << "trimbola: no screen \"2\"";
+    QTest::newRow("screen 3 of 2") << twoScreens() + QStringList{"--screen", "3", TRIMBOLA_DEMO_DIR}
+                                   << "trimbola: no screen \"3\"; the screens are: 1 \"LAPTOP\" 1280 x 720 at 0,0, primary; "
+                                      "2 \"PROJECTOR\" 1920 x 1080 at 1280,0\n$";
+    // The screen is found by its name; then the folder is looked at.
+    QTest::newRow("screen by name") << twoScreens() + QStringList{"--screen", "PROJECTOR", "/nowhere"}
+                                    << "trimbola: there is no folder /nowhere\n$";
+}
+
+void TestProgram::badArgumentsExitWithTwo()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    QProcess game;
+    game.start(TRIMBOLA_EXECUTABLE, arguments);
+    QVERIFY(game.waitForFinished(15000));
+    QCOMPARE(game.exitCode(), 2);
+    const QString said = QString::fromUtf8(game.readAllStandardError());
+    QVERIFY2(said.contains(QRegularExpression('^' + message)), qPrintable(said));
+    QCOMPARE(game.readAllStandardOutput(), QByteArray());
+}
+
+void TestProgram::informationOptions_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("output");
+    QTest::newRow("help") << QStringList{"--help"}
+                          << "^Usage: .*trimbola \\[options\\] \\[FOLDER\\]\n(.*\n)*  --screen <NAME\\|N> (.*\n)*"
+                             "Keys, while a question is up:\n(.*\n)*  Escape ";
+    QTest::newRow("-h") << QStringList{"-h"} << "^Usage: ";
+    QTest::newRow("version") << QStringList{"--version"} << "^trimbola \\d+\\.\\d+\n$";
+    QTest::newRow("list screens") << QStringList{"--list-screens"} << "^1 \".*\" 1920 x 1080 at 0,0, primary\n$";
+    // Qt takes its own options first: here the platform without screens of its own.
+    QTest::newRow("Qt's -platform") << QStringList{"-platform", "offscreen", "--list-screens"}
+                                    << "^1 \".*\" 800 x 800 at 0,0, primary\n$";
+    QTest::newRow("two screens") << twoScreens() + QStringList{"--list-screens"}
+                                 << "^1 \"LAPTOP\" 1280 x 720 at 0,0, primary\n2 \"PROJECTOR\" 1920 x 1080 at 1280,0\n$";
+}
+
+void TestProgram::informationOptions()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, output);
+    QProcess game;
+    game.start(TRIMBOLA_EXECUTABLE, arguments);
+    QVERIFY(game.waitForFinished(15000));
+    QCOMPARE(game.exitCode(), 0);
+    const QString said = QString::fromUtf8(game.readAllStandardOutput());
+    QVERIFY2(said.contains(QRegularExpression(output)), qPrintable(said));
 }
 
 QTEST_GUILESS_MAIN(TestProgram)

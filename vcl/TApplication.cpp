@@ -1,4 +1,5 @@
 #include "TApplication.h"
+#include "Diagnostics.h"
 #include "Dispatch.h"
 #include "Exception.h"
 #include "TForm.h"
@@ -145,13 +146,14 @@ void CallHandler(const TNotifyEvent &handler, TComponent *sender)
     }
 }
 
-int RunProgram(int &argc, char **argv, const std::function<void()> &steps)
+int RunProgram(int &argc, char **argv, const std::function<int()> &steps)
 {
+    QuietDiagnostics();
     PrepareWebEngine();
     QApplication qt(argc, argv);
     TApplication application;
     try {
-        steps();
+        return steps();
     } catch (const std::exception &error) {
         const QString text = QStringLiteral("Exception %1 in module %2.\n\n%3")
                                  .arg(classOf(error), QFileInfo(QCoreApplication::applicationFilePath()).fileName(),
@@ -161,5 +163,4 @@ int RunProgram(int &argc, char **argv, const std::function<void()> &steps)
         box.exec();
         return 1;
     }
-    return 0;
 }

@@ -62,7 +62,8 @@ private:
 
 extern TApplication *Application;
 
-// The program's start: makes Qt's and our application objects, runs the
-// entry point's steps, and when one of them throws shows the last-resort
-// "Application Error" report naming the error's class; the exit code is then 1.
-int RunProgram(int &argc, char **argv, const std::function<void()> &steps);
+// The program's start: makes Qt's and our application objects and runs the
+// entry point's steps, whose result is the exit code. When one of them throws
+// it shows the last-resort "Application Error" report naming the error's
+// class; the exit code is then 1.
+int RunProgram(int &argc, char **argv, const std::function<int()> &steps);

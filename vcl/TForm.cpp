@@ -65,14 +65,20 @@ void TForm::Show()
     view->activateWindow();
 }
 
+void TForm::SetMonitor(QScreen *screen)
+{
+    monitor_ = screen;
+}
+
 void TForm::PlaceOnFirstShow()
 {
     if (placed_)
         return;
     placed_ = true;
-    const QScreen *screen = QGuiApplication::primaryScreen();
+    QScreen *screen = monitor_ ? monitor_.data() : QGuiApplication::primaryScreen();
     if (windowState_ == TWindowState::wsMaximized) {
         // Full screen by our own geometry, since no window manager may act.
+        Widget()->setScreen(screen);
         const QRect all = screen->geometry();
         SetBounds(all.x(), all.y(), all.width(), all.height());
         Widget()->setWindowState(Qt::WindowFullScreen);

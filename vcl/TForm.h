@@ -3,7 +3,11 @@
 #include "Exception.h"
 #include "TWinControl.h"
 
+#include <QPointer>
+
 #include <map>
+
+class QScreen;
 
 // A key as the host pressed it: '0'..'9' and 'A'..'Z' by their characters.
 using TKeyEvent = std::function<void(TComponent *Sender, int &Key)>;
@@ -30,6 +34,9 @@ public:
     void SetClientSize(int width, int height) { SetBounds(Left(), Top(), width, height); }
     TWindowState WindowState() const { return windowState_; }
     TPosition Position() const { return position_; }
+    // The screen a maximised form fills when first shown; the primary one
+    // unless another is set.
+    void SetMonitor(QScreen *screen);
 
     TNotifyEvent OnShow;
     TNotifyEvent OnClose;
@@ -64,4 +71,5 @@ private:
     TWindowState windowState_ = TWindowState::wsNormal;
     TPosition position_ = TPosition::poDesigned;
     bool placed_ = false;
+    QPointer<QScreen> monitor_;
 };

@@ -5,6 +5,7 @@
 // missing or would fail during a game; warnings alone exit 0.
 
 #include "ContentFiles.h"
+#include "Diagnostics.h"
 #include "EngineCheck.h"
 #include "PageCheck.h"
 #include "Report.h"
@@ -16,15 +17,12 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
-#include <QLoggingCategory>
 
 #include <cstdio>
 
 namespace {
 
 constexpr int UsageError = 2;
-// The engine's account of its graphics set-up would end up among the table.
-constexpr char QuietEngine[] = "qt.webenginecontext.info=false";
 
 void prepareEnvironment()
 {
@@ -42,9 +40,7 @@ void prepareEnvironment()
 int main(int argc, char *argv[])
 {
     prepareEnvironment();
-    // Only the engine's report; its warnings still show. The user's own
-    // QT_LOGGING_RULES come later and so win.
-    QLoggingCategory::setFilterRules(QString::fromLatin1(QuietEngine));
+    QuietDiagnostics();
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("trimbola-check"));
 

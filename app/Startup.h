@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QStringList>
+
+#include <optional>
+
+// The entry point's steps before the event loop, for trimbola [OPTIONS]
+// [FOLDER]: reads the command line that Qt's application object left (it has
+// taken Qt's own options), goes to the folder to play and creates the windows
+// on the screens asked for. Returns the exit code when the program ends here
+// instead: after --help, --version or --list-screens, or on a bad argument.
+std::optional<int> StartGame(const QStringList &arguments);
