@@ -438,6 +438,8 @@ void TestAuthor::foldersStayWhole_data()
             << Entries{{"game.txt", withPicture("bad.png")}, {"bad.png", "\x89PNG\r\n\x1a\n but no picture"}}
             << "game.txt" << "new/deep/out" << 1 << "%1/game.txt:15: the picture of t3v1.mht cannot be shown" << 1
             << QStringList();
+    QTest::newRow("source a pipe") << Entries{{"game.txt", "@fifo"}} << "game.txt" << out << 1
+                                   << "%1/game.txt:1: the source is not a regular file" << 1 << QStringList();
     QTest::newRow("picture a pipe") << Entries{{"game.txt", withPicture("pipe.png")}, {"pipe.png", "@fifo"}}
                                     << "game.txt" << out << 1
                                     << "%1/game.txt:15: the picture %1/pipe.png is not a regular file" << 1

@@ -86,9 +86,14 @@ GameSource::GameSource(const QString &path)
 
 bool GameSource::read()
 {
+    const InputFile file(m_path);
+    if (file.kind() == InputFile::Kind::Folder || file.kind() == InputFile::Kind::Other) {
+        error(1, QStringLiteral("the source %1").arg(file.problem()));
+        return false;
+    }
     QByteArray bytes;
     QString why;
-    if (!InputFile(m_path).read(bytes, why)) {
+    if (!file.read(bytes, why)) {
         error(1, QStringLiteral("cannot read the file: %1").arg(why));
         return false;
     }
