@@ -31,6 +31,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <sys/stat.h>
 
 // What the host sees when the author's files are bad: a clear report or a
 // page on view, and the game goes on without losing a score.
@@ -360,8 +361,12 @@ void TestInGame::badThemeFileKeepsTheTitleScreen_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("report");
-    QTest::newRow("a folder named tema.txt")
-        << "folder" << "Cannot open file \"" + work_.filePath("tema.txt") + "\". Is a directory.";
+    const QString cannotOpen = "Cannot open file \"" + work_.filePath("tema.txt") + "\". ";
+    QTest::newRow("a folder named tema.txt") << "folder" << cannotOpen + "Is a directory.";
+    // Neither is ever read: a pipe without a writer would hold the start
+    // button, and the device would fill the memory.
+    QTest::newRow("a named pipe") << "pipe" << cannotOpen + "Is a named pipe.";
+    QTest::newRow("a link to /dev/zero") << "device" << cannotOpen + "Is a device.";
     // The text ends at the first NUL: this noise has one after four line ends.
     QTest::newRow("binary noise") << "noise" << "List index out of bounds (4)";
 }
@@ -370,10 +375,15 @@ void TestInGame::badThemeFileKeepsTheTitleScreen()
 {
     QFETCH(QString, kind);
     QFETCH(QString, report);
+    const QString path = work_.filePath("tema.txt");
     QDir(work_.path()).rmdir("tema.txt");
-    QFile::remove(work_.filePath("tema.txt"));
+    QFile::remove(path);
     if (kind == "folder")
         QVERIFY(QDir(work_.path()).mkdir("tema.txt"));
+    else if (kind == "pipe")
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else if (kind == "device")
+        QVERIFY(QFile::link("/dev/zero", path));
     else
         writeWorkFile("tema.txt", noise(65536, 3));
 
@@ -383,6 +393,7 @@ void TestInGame::badThemeFileKeepsTheTitleScreen()
     expectTitleScreen();
     // The start reopened the track, ready for a try with a good file.
     QCOMPARE(Form2->MediaPlayer1->Mode(), TMPModes::Stopped);
+    QFile::remove(path);
 }
 
 void TestInGame::trackDeletedDuringTheRun()
@@ -583,27 +594,45 @@ void TestBadContent::initTestCase()
 
 void TestBadContent::trackAtStartUp_data()
 {
+    // A file's bytes, or what stands in its place: "pipe", "device" or "folder".
     QTest::addColumn<QByteArray>("track");
+    QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("report");
     QTest::newRow("text named fon.mp3") << QByteArray("These are the words of a song, not its music.\r\n").repeated(100)
-                                        << "This appears to be a text file.";
-    QTest::newRow("empty") << QByteArray() << "Stream contains no data.";
+                                        << QString() << "This appears to be a text file.";
+    QTest::newRow("empty") << QByteArray() << QString() << "Stream contains no data.";
+    // None of these reaches the media system: a pipe without a writer would
+    // hold the start-up before any window, the device would never end.
+    const QString cannotOpen = "Cannot open file \"<folder>/fon.mp3\". ";
+    QTest::newRow("a named pipe") << QByteArray() << "pipe" << cannotOpen + "Is a named pipe.";
+    QTest::newRow("a link to /dev/zero") << QByteArray() << "device" << cannotOpen + "Is a device.";
+    QTest::newRow("a folder") << QByteArray() << "folder" << cannotOpen + "Is a directory.";
     QFile track(TRIMBOLA_DEMO_DIR "/fon.mp3");
     QVERIFY(track.open(QIODevice::ReadOnly));
     // The media system plays the part there is: the game starts.
-    QTest::newRow("the first 10 KB") << track.read(10240) << QString();
+    QTest::newRow("the first 10 KB") << track.read(10240) << QString() << QString();
 }
 
 void TestBadContent::trackAtStartUp()
 {
     QFETCH(QByteArray, track);
+    QFETCH(QString, kind);
     QFETCH(QString, report);
     QTemporaryDir content;
     QVERIFY(QFile::copy(TRIMBOLA_DEMO_DIR "/tema.txt", content.filePath("tema.txt")));
-    QFile file(content.filePath("fon.mp3"));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(track);
-    file.close();
+    const QString path = content.filePath("fon.mp3");
+    if (kind == "pipe") {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == "device") {
+        QVERIFY(QFile::link("/dev/zero", path));
+    } else if (kind == "folder") {
+        QVERIFY(QDir(content.path()).mkdir("fon.mp3"));
+    } else {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(track);
+    }
+    report.replace("<folder>", content.path());
 
     QProcess game;
     game.setWorkingDirectory(content.path());

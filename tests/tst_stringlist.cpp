@@ -7,6 +7,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
+#include <chrono>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <thread>
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 QByteArray utf16(const QString &text, bool bigEndian)
@@ -17,6 +26,30 @@ QByteArray utf16(const QString &text, bool bigEndian)
         bytes += bigEndian ? QByteArray{&high, 1} + QByteArray{&low, 1} : QByteArray{&low, 1} + QByteArray{&high, 1};
     }
     return bytes;
+}
+
+QStringList linesOf(const TStringList &list)
+{
+    QStringList lines;
+    for (int i = 0; i < list.Count(); ++i)
+        lines << list.Strings(i);
+    return lines;
+}
+
+// A socket file that nothing serves.
+bool makeSocket(const QString &path)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(path);
+    if (size_t(name.size()) >= sizeof address.sun_path)
+        return false;
+    qstrcpy(address.sun_path, name.constData());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    const bool bound = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return bound;
 }
 
 } // namespace
@@ -32,7 +65,8 @@ private slots:
     void codePageFromLocale_data();
     void codePageFromLocale();
     void missingFile();
-    void folder();
+    void notAFile_data();
+    void notAFile();
     void indexPastTheEnd();
     void scoreTexts_data();
     void scoreTexts();
@@ -95,6 +129,16 @@ void TestStringList::reads_data()
     QTest::newRow("UTF-8 cut inside a letter") << mark + QByteArray("ok\xD0") << "C" << QStringList{};
     QTest::newRow("surrogate in UTF-8") << mark + QByteArray("\xED\xA0\x80") << "C" << QStringList{};
     QTest::newRow("seven lines") << QByteArray("1\n2\n3\n4\n5\n6\n7\n") << "C" << QStringList{"1", "2", "3", "4", "5", "6", "7"};
+    QStringList many;
+    QByteArray manyBytes;
+    for (int line = 0; line < 300; ++line) {
+        many << (line % 7 == 0 ? QString() : QString::number(line));
+        manyBytes += many.back().toLatin1() + (line % 3 == 0 ? "\r\n" : line % 3 == 1 ? "\n" : "\r");
+    }
+    QTest::newRow("300 lines, empty ones among them") << manyBytes << "C" << many;
+    QTest::newRow("UTF-8 of every length") << mark + "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80" << "C" << QStringList{"aé€😀"};
+    QTest::newRow("UTF-8 continuations without a lead") << mark + "ok\x80\x80\x80\x80\x80" << "C" << QStringList{};
+    QTest::newRow("UTF-8 cut inside a long letter") << mark + "ok\xF0\x9F\x98" << "C" << QStringList{};
     QTest::newRow("empty file") << QByteArray() << "C" << QStringList{};
     QTest::newRow("mark alone") << mark << "C" << QStringList{};
     QTest::newRow("second UTF-8 mark is text") << mark + mark + "a" << "C" << QStringList{QStringLiteral("\uFEFFa")};
@@ -110,10 +154,18 @@ void TestStringList::reads()
     const QString path = write(bytes);
     TStringList list;
     list.LoadFromFile(path);
-    QStringList got;
-    for (int i = 0; i < list.Count(); ++i)
-        got << list.Strings(i);
-    QCOMPARE(got, lines);
+    QCOMPARE(linesOf(list), lines);
+
+    // A file is read a piece at a time: a character cut between two pieces
+    // reads as a whole one.
+    for (qsizetype pieceBytes = 1; pieceBytes <= 4; ++pieceBytes) {
+        TextDecoder decoder;
+        for (qsizetype at = 0; at < bytes.size(); at += pieceBytes)
+            decoder.add(QByteArrayView(bytes).sliced(at, std::min(pieceBytes, bytes.size() - at)));
+        TStringList pieces;
+        pieces.SetText(decoder.finish().text);
+        QVERIFY2(linesOf(pieces) == lines, qPrintable(QString("in pieces of %1 bytes: %2").arg(pieceBytes).arg(linesOf(pieces).join('|'))));
+    }
 }
 
 void TestStringList::codePageFromLocale_data()
@@ -170,16 +222,66 @@ void TestStringList::missingFile()
     }
 }
 
-void TestStringList::folder()
+// Nothing but a regular file is opened for reading: a pipe without a writer
+// would hold the game, a device may never end.
+void TestStringList::notAFile_data()
 {
-    TStringList list;
-    QVERIFY(QDir(dir_.path()).mkpath("folder.txt"));
-    QVERIFY_THROWS_EXCEPTION(EFOpenError, list.LoadFromFile(dir_.filePath("folder.txt")));
-    try {
-        list.LoadFromFile(dir_.filePath("folder.txt"));
-    } catch (const EFOpenError &error) {
-        QVERIFY2(error.Message().endsWith(". Is a directory"), qPrintable(error.Message()));
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("folder") << "folder" << "Is a directory";
+    QTest::newRow("named pipe") << "pipe" << "Is a named pipe";
+    QTest::newRow("link to a device") << "device" << "Is a device";
+    QTest::newRow("socket") << "socket" << "Is a socket";
+    QTest::newRow("link to a pipe") << "link to pipe" << "Is a named pipe";
+}
+
+void TestStringList::notAFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    const QString path = dir_.filePath(kind + ".txt");
+    const QString pipe = dir_.filePath(kind + ".pipe");
+    const QByteArray pipeName = QFile::encodeName(kind == "pipe" ? path : pipe);
+    if (kind == "folder")
+        QVERIFY(QDir(dir_.path()).mkpath(path));
+    else if (kind == "device")
+        QVERIFY(QFile::link("/dev/null", path));
+    else if (kind == "socket")
+        QVERIFY(makeSocket(path));
+    if (kind.contains("pipe"))
+        QCOMPARE(::mkfifo(pipeName.constData(), 0600), 0);
+    if (kind == "link to pipe")
+        QVERIFY(QFile::link(pipe, path));
+
+    // A read held on the pipe is let go after the deadline, by a writer that
+    // comes and goes at once.
+    constexpr auto Deadline = std::chrono::seconds(10);
+    std::atomic<bool> done = false, heldOn = false;
+    std::thread watchdog;
+    if (kind.contains("pipe")) {
+        watchdog = std::thread([&] {
+            for (auto waited = std::chrono::milliseconds(0); waited < Deadline && !done; waited += std::chrono::milliseconds(10))
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (done)
+                return;
+            heldOn = true;
+            const int fd = ::open(pipeName.constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                ::close(fd);
+        });
     }
+    QString message;
+    try {
+        TStringList list;
+        list.LoadFromFile(path);
+    } catch (const EFOpenError &error) {
+        message = error.Message();
+    }
+    done = true;
+    if (watchdog.joinable())
+        watchdog.join();
+    QVERIFY2(!heldOn, "the read waited on the pipe for 10 s");
+    QCOMPARE(message, QString("Cannot open file \"%1\". %2").arg(path, reason));
 }
 
 void TestStringList::indexPastTheEnd()

@@ -1,4 +1,5 @@
 #include "TMediaPlayer.h"
+#include "RegularFile.h"
 
 #include <QAudioOutput>
 #include <QDir>
@@ -11,6 +12,7 @@
 
 #include <chrono>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -57,7 +59,7 @@ void dispose(std::unique_ptr<QMediaPlayer> player, std::unique_ptr<QFile> file)
 // it has been played in silence and is not at its start.
 // The waits run no input events, so that no click of the host starts a
 // handler in the middle of an open.
-bool loadTrack(QMediaPlayer &player, QFile &file, QString &failure, bool &played)
+bool loadTrack(QMediaPlayer &player, QFile &file, const QUrl &url, QString &failure, bool &played)
 {
     QEventLoop loop;
     bool failed = false;
@@ -87,8 +89,7 @@ bool loadTrack(QMediaPlayer &player, QFile &file, QString &failure, bool &played
     // Read through a device, the file gives GStreamer nothing until this
     // thread's events run. A file that cannot be read goes by name, for the
     // media system's own words on why.
-    const QUrl url = QUrl::fromLocalFile(file.fileName());
-    if (file.open(QIODevice::ReadOnly))
+    if (file.isOpen())
         player.setSourceDevice(&file, url);
     else
         player.setSource(url);
@@ -130,7 +131,7 @@ std::optional<TMediaPlayer::FileStamp> TMediaPlayer::FileStamp::Of(const QString
     struct stat info {};
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         return std::nullopt;
-    return FileStamp{info.st_dev, info.st_ino, info.st_size, info.st_mtim.tv_sec, info.st_mtim.tv_nsec};
+    return FileStamp{path, info.st_dev, info.st_ino, info.st_size, info.st_mtim.tv_sec, info.st_mtim.tv_nsec};
 }
 
 TMediaPlayer::~TMediaPlayer()
@@ -164,7 +165,7 @@ void TMediaPlayer::Open()
     // The track just closed, its file unchanged, is taken up again at its
     // start: loading it anew would hold the start button for half a second.
     const std::optional<FileStamp> stamp = FileStamp::Of(path);
-    if (closedPlayer_ && stamp && closedFile_->fileName() == path && *stamp == closedStamp_) {
+    if (closedPlayer_ && stamp && *stamp == closedStamp_) {
         player_ = std::move(closedPlayer_);
         file_ = std::move(closedFile_);
         openStamp_ = *stamp;
@@ -173,11 +174,16 @@ void TMediaPlayer::Open()
     }
     dispose(std::move(closedPlayer_), std::move(closedFile_));
 
-    auto file = std::make_unique<QFile>(path);
+    auto file = std::make_unique<QFile>();
+    const OpenedFile opened = openRegularFile(path);
+    if (!opened.regular)
+        throw EMCIDeviceError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, opened.failure));
+    if (opened.fd >= 0 && !file->open(opened.fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        ::close(opened.fd);
     auto player = makePlayer();
     QString failure;
     bool played = false;
-    if (!loadTrack(*player, *file, failure, played)) {
+    if (!loadTrack(*player, *file, QUrl::fromLocalFile(path), failure, played)) {
         dispose(std::move(player), std::move(file));
         throw EMCIDeviceError(failure.isEmpty() ? QStringLiteral("Unknown error code") : failure);
     }

@@ -60,6 +60,7 @@ public:
 private:
     // Tells a file again when it is unchanged.
     struct FileStamp {
+        QString path;
         dev_t device = 0;
         ino_t inode = 0;
         off_t size = 0;

@@ -1,72 +1,75 @@
 #include "TStringList.h"
+#include "RegularFile.h"
 #include "TextEncoding.h"
 
 #include <QDir>
-#include <QFile>
 
+#include <algorithm>
 #include <cerrno>
-#include <cstring>
-#include <fcntl.h>
+#include <climits>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-// The system's text for an error, without the trailing period that the
-// message adds itself.
-QString systemErrorText(int error)
-{
-    QString text = QString::fromLocal8Bit(std::strerror(error));
-    while (!text.isEmpty() && QStringLiteral(" \r\n.").contains(text.back()))
-        text.chop(1);
-    return text;
-}
+// Read a piece at a time, so that no more than one piece of the file's bytes
+// is held beside its text.
+constexpr qsizetype PieceBytes = 1 << 20;
 
-QByteArray readWholeFile(const QString &fileName)
+// Every this many lines the list keeps where one starts.
+constexpr qsizetype LinesPerMark = 64;
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd)
+        : fd_(fd)
+    {
+    }
+    ~FileDescriptor() { ::close(fd_); }
+    FileDescriptor(const FileDescriptor &) = delete;
+    FileDescriptor &operator=(const FileDescriptor &) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+QString readText(const QString &fileName)
 {
     const QString path = QDir::cleanPath(QDir::current().absoluteFilePath(fileName));
-    const auto fail = [&](int error) {
-        return EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, systemErrorText(error)));
+    const auto fail = [&](const QString &reason) {
+        return EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, reason));
     };
 
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        throw fail(errno);
+    const OpenedFile opened = openRegularFile(path);
+    if (opened.fd < 0)
+        throw fail(opened.failure);
+    const FileDescriptor file(opened.fd);
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-        const int error = S_ISDIR(info.st_mode) ? EISDIR : errno;
-        ::close(fd);
-        throw fail(error);
-    }
+    if (::fstat(file.get(), &info) != 0)
+        throw fail(systemErrorText(errno));
 
-    // One byte more than the file holds, so the end shows without growing.
-    QByteArray bytes(info.st_size + 1, Qt::Uninitialized);
-    qsizetype filled = 0;
+    TextDecoder decoder(info.st_size);
+    // A byte more than a small file holds, so its end shows in one read.
+    QByteArray piece(std::min<qsizetype>(info.st_size + 1, PieceBytes), Qt::Uninitialized);
     for (;;) {
-        if (filled == bytes.size())
-            bytes.resize(bytes.size() * 2);
-        const ssize_t got = ::read(fd, bytes.data() + filled, bytes.size() - filled);
+        const ssize_t got = ::read(file.get(), piece.data(), piece.size());
         if (got < 0 && errno == EINTR)
             continue;
-        if (got < 0) {
-            const int error = errno;
-            ::close(fd);
-            throw fail(error);
-        }
+        if (got < 0)
+            throw fail(systemErrorText(errno));
         if (got == 0)
             break;
-        filled += got;
+        decoder.add(QByteArrayView(piece.constData(), got));
     }
-    ::close(fd);
-    bytes.truncate(filled);
-    return bytes;
+    return decoder.finish().text;
 }
 
 } // namespace
 
 void TStringList::LoadFromFile(const QString &fileName)
 {
-    LoadFromBytes(readWholeFile(fileName));
+    SetText(readText(fileName));
 }
 
 void TStringList::LoadFromBytes(QByteArrayView bytes)
@@ -74,29 +77,52 @@ void TStringList::LoadFromBytes(QByteArrayView bytes)
     SetText(decodeText(bytes).text);
 }
 
-void TStringList::SetText(const QString &text)
+void TStringList::SetText(QString text)
 {
-    const qsizetype nul = text.indexOf(QChar(0));
-    text_ = nul < 0 ? text : text.left(nul);
-    lines_.clear();
+    text_ = std::move(text);
+    const qsizetype nul = text_.indexOf(QChar(0));
+    if (nul >= 0) {
+        text_.truncate(nul);
+        text_.squeeze();
+    }
+    marks_.clear();
+    count_ = 0;
+    for (qsizetype start = 0; start < text_.size(); start = nextLine(start)) {
+        if (count_ % LinesPerMark == 0)
+            marks_.push_back(start);
+        ++count_;
+    }
+}
+
+qsizetype TStringList::lineEnd(qsizetype start) const
+{
     const auto *const begin = reinterpret_cast<const char16_t *>(text_.constData());
     const char16_t *const end = begin + text_.size();
-    const char16_t *start = begin;
-    for (const char16_t *c = begin; c != end; ++c) {
-        if (*c != u'\r' && *c != u'\n')
-            continue;
-        lines_.push_back({start - begin, c - start});
-        if (*c == u'\r' && c + 1 != end && c[1] == u'\n')
-            ++c;
-        start = c + 1;
-    }
-    if (start != end)
-        lines_.push_back({start - begin, end - start});
+    const char16_t *c = begin + start;
+    while (c != end && *c != u'\r' && *c != u'\n')
+        ++c;
+    return c - begin;
+}
+
+qsizetype TStringList::nextLine(qsizetype start) const
+{
+    const qsizetype end = lineEnd(start);
+    if (end == text_.size())
+        return end;
+    return end + (text_[end] == u'\r' && end + 1 < text_.size() && text_[end + 1] == u'\n' ? 2 : 1);
+}
+
+int TStringList::Count() const
+{
+    return int(std::min<qsizetype>(count_, INT_MAX));
 }
 
 QString TStringList::Strings(int index) const
 {
     if (index < 0 || index >= Count())
         throw EStringListError(QStringLiteral("List index out of bounds (%1)").arg(index));
-    return text_.sliced(lines_[index].start, lines_[index].length);
+    qsizetype start = marks_[index / LinesPerMark];
+    for (qsizetype skip = index % LinesPerMark; skip > 0; --skip)
+        start = nextLine(start);
+    return text_.sliced(start, lineEnd(start) - start);
 }

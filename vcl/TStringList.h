@@ -27,18 +27,19 @@ public:
     void LoadFromFile(const QString &fileName);
     // The bytes of a whole file, read as LoadFromFile reads them.
     void LoadFromBytes(QByteArrayView bytes);
-    void SetText(const QString &text);
+    void SetText(QString text);
 
-    int Count() const { return int(lines_.size()); }
+    int Count() const;
     QString Strings(int index) const;
 
 private:
-    // The lines as places in the whole text: a file of a million lines
-    // costs no million strings.
-    struct Line {
-        qsizetype start;
-        qsizetype length;
-    };
+    qsizetype lineEnd(qsizetype start) const;
+    qsizetype nextLine(qsizetype start) const;
+
+    // A line is found in the whole text when asked for, from the start of a
+    // line a few before it, which is kept: a file of a million lines costs
+    // no million strings, and a file of line ends alone little beyond its text.
     QString text_;
-    std::vector<Line> lines_;
+    std::vector<qsizetype> marks_;
+    qsizetype count_ = 0;
 };

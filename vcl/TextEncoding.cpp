@@ -2,10 +2,14 @@
 
 #include <QtEndian>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <iconv.h>
+#include <string>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -32,48 +36,27 @@ std::string_view localeName()
     return {};
 }
 
-QString decodeUtf16(QByteArrayView bytes, bool bigEndian)
+constexpr char Utf8Mark[] = "\xEF\xBB\xBF";
+constexpr int MarkBytes = 3;
+
+// How many bytes the UTF-8 sequence led by this byte has; an invalid lead
+// is taken as the longest, to be found invalid once it is whole.
+qsizetype utf8SequenceLength(unsigned char lead)
 {
-    QString text(bytes.size() / 2, Qt::Uninitialized);
-    const char *source = bytes.data();
-    for (qsizetype i = 0; i < text.size(); ++i, source += 2) {
-        const char16_t unit = bigEndian ? qFromBigEndian<char16_t>(source) : qFromLittleEndian<char16_t>(source);
-        text[i] = QChar(unit);
-    }
-    return text;
+    return lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
 }
 
-// iconv over the whole buffer; where the code page has no character for a
-// byte, that byte passes as the character of the same number.
-QString decodeAnsi(QByteArrayView bytes, int codePage)
+// The end of the last whole UTF-8 sequence: one cut at the end of the piece
+// waits for the next.
+qsizetype wholeUtf8End(QByteArrayView bytes)
 {
-    const std::string name = "CP" + std::to_string(codePage);
-    iconv_t converter = iconv_open("UTF-16LE", name.c_str());
-    if (converter == iconv_t(-1))
-        return QString::fromLatin1(bytes.data(), bytes.size());
-
-    QString text(bytes.size(), Qt::Uninitialized);
-    char *in = const_cast<char *>(bytes.data());
-    size_t inLeft = bytes.size();
-    char *out = reinterpret_cast<char *>(text.data());
-    size_t outLeft = text.size() * sizeof(char16_t);
-    while (inLeft > 0) {
-        const bool converted = iconv(converter, &in, &inLeft, &out, &outLeft) != size_t(-1);
-        // Windows-1258 holds a letter back until it knows no accent follows:
-        // let it go before an undefined byte or at the end.
-        iconv(converter, nullptr, nullptr, &out, &outLeft);
-        if (converted)
-            break;
-        // Undefined byte: keep it as its own character and go on.
-        const char16_t unit = static_cast<unsigned char>(*in++);
-        --inLeft;
-        std::memcpy(out, &unit, sizeof unit);
-        out += sizeof unit;
-        outLeft -= sizeof unit;
+    const qsizetype size = bytes.size();
+    for (qsizetype back = 1; back <= std::min<qsizetype>(4, size); ++back) {
+        const auto byte = static_cast<unsigned char>(bytes[size - back]);
+        if ((byte & 0xC0) != 0x80)
+            return back < utf8SequenceLength(byte) ? size - back : size;
     }
-    iconv_close(converter);
-    text.truncate(text.size() - qsizetype(outLeft / sizeof(char16_t)));
-    return text;
+    return size;
 }
 
 } // namespace
@@ -94,21 +77,205 @@ int ansiCodePage()
 
 DecodedText decodeText(QByteArrayView bytes)
 {
-    if (bytes.startsWith("\xEF\xBB\xBF")) {
-        // Checked first, then decoded: twice as fast as a strict decoder.
-        const QByteArrayView body = bytes.sliced(3);
-        if (!body.isValidUtf8())
-            return {TextEncoding::Utf8, 3, QString()};
-        QString text = QString::fromUtf8(body);
-        // A second mark belongs to the text, as it does after a UTF-16 mark;
-        // fromUtf8 would drop it.
-        if (body.startsWith("\xEF\xBB\xBF"))
-            text.prepend(QChar(0xFEFF));
-        return {TextEncoding::Utf8, 3, text};
+    TextDecoder decoder(bytes.size());
+    decoder.add(bytes);
+    return decoder.finish();
+}
+
+TextDecoder::TextDecoder(qsizetype expectedBytes)
+    : expectedBytes_(expectedBytes)
+{
+}
+
+TextDecoder::~TextDecoder()
+{
+    if (ansi_ != iconv_t(-1))
+        iconv_close(ansi_);
+}
+
+void TextDecoder::add(QByteArrayView bytes)
+{
+    if (encoding_) {
+        decode(bytes);
+        return;
     }
-    if (bytes.startsWith("\xFF\xFE"))
-        return {TextEncoding::Utf16LE, 2, decodeUtf16(bytes.sliced(2), false)};
-    if (bytes.startsWith("\xFE\xFF"))
-        return {TextEncoding::Utf16BE, 2, decodeUtf16(bytes.sliced(2), true)};
-    return {TextEncoding::Ansi, 0, decodeAnsi(bytes, ansiCodePage())};
+    if (pending_.isEmpty() && bytes.size() >= MarkBytes) {
+        start(bytes);
+        return;
+    }
+    pending_ += bytes;
+    if (pending_.size() >= MarkBytes)
+        start(QByteArray(std::exchange(pending_, {})));
+}
+
+DecodedText TextDecoder::finish()
+{
+    if (!encoding_)
+        start(QByteArray(std::exchange(pending_, {})));
+    // A UTF-8 sequence cut by the end is invalid; half a UTF-16 unit is no character.
+    if (*encoding_ == TextEncoding::Utf8 && !pending_.isEmpty())
+        brokenUtf8_ = true;
+    if (*encoding_ == TextEncoding::Ansi && ansi_ != iconv_t(-1))
+        flushAnsi();
+    if (brokenUtf8_) {
+        text_ = QString();
+    } else {
+        text_.truncate(length_);
+        text_.squeeze();
+    }
+    return {*encoding_, markLength_, std::exchange(text_, {})};
+}
+
+void TextDecoder::start(QByteArrayView bytes)
+{
+    qsizetype units = expectedBytes_;
+    if (bytes.startsWith(Utf8Mark)) {
+        encoding_ = TextEncoding::Utf8;
+        markLength_ = MarkBytes;
+        units -= markLength_;
+    } else if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        encoding_ = bytes.startsWith("\xFF") ? TextEncoding::Utf16LE : TextEncoding::Utf16BE;
+        markLength_ = 2;
+        units = (units - markLength_) / 2;
+    } else {
+        encoding_ = TextEncoding::Ansi;
+        const std::string name = "CP" + std::to_string(ansiCodePage());
+        ansi_ = iconv_open("UTF-16LE", name.c_str());
+    }
+    // As many characters as the bytes can hold at most, and the little that
+    // the last piece's reckoning asks beyond: pages never written to cost no
+    // memory, and the end is given back.
+    constexpr qsizetype ReckoningRoom = 4;
+    text_ = QString(std::max<qsizetype>(units, 0) + ReckoningRoom, Qt::Uninitialized);
+    decode(bytes.sliced(std::min<qsizetype>(markLength_, bytes.size())));
+}
+
+void TextDecoder::decode(QByteArrayView bytes)
+{
+    switch (*encoding_) {
+    case TextEncoding::Utf8:
+        decodeUtf8(bytes);
+        break;
+    case TextEncoding::Utf16LE:
+    case TextEncoding::Utf16BE:
+        decodeUtf16(bytes);
+        break;
+    case TextEncoding::Ansi:
+        decodeAnsi(bytes);
+        break;
+    }
+}
+
+char16_t *TextDecoder::room(qsizetype units)
+{
+    if (text_.size() - length_ < units)
+        text_.resize(std::max(length_ + units, text_.size() * 2));
+    return reinterpret_cast<char16_t *>(text_.data()) + length_;
+}
+
+void TextDecoder::decodeUtf8(QByteArrayView bytes)
+{
+    if (brokenUtf8_)
+        return;
+    if (!pending_.isEmpty()) {
+        const qsizetype wanted = utf8SequenceLength(static_cast<unsigned char>(pending_[0])) - pending_.size();
+        pending_ += bytes.first(std::min(wanted, bytes.size()));
+        if (wanted > bytes.size())
+            return;
+        bytes = bytes.sliced(wanted);
+        decodeWholeUtf8(QByteArray(std::exchange(pending_, {})));
+    }
+    const qsizetype end = wholeUtf8End(bytes);
+    decodeWholeUtf8(bytes.first(end));
+    pending_ = bytes.sliced(end).toByteArray();
+}
+
+// Checked first, then decoded: twice as fast as a strict decoder.
+void TextDecoder::decodeWholeUtf8(QByteArrayView bytes)
+{
+    if (brokenUtf8_ || !bytes.isValidUtf8()) {
+        brokenUtf8_ = true;
+        return;
+    }
+    // fromUtf8 drops a mark at the start of what it is given; after the
+    // file's own mark, one is a character of the text.
+    const QString piece = QString::fromUtf8(bytes);
+    const bool mark = bytes.startsWith(Utf8Mark);
+    char16_t *out = room(piece.size() + 1);
+    if (mark)
+        *out++ = u'\uFEFF';
+    std::memcpy(out, piece.constData(), size_t(piece.size()) * sizeof(char16_t));
+    length_ += piece.size() + (mark ? 1 : 0);
+}
+
+void TextDecoder::decodeUtf16(QByteArrayView bytes)
+{
+    const bool bigEndian = *encoding_ == TextEncoding::Utf16BE;
+    const auto unitAt = [bigEndian](const char *source) {
+        return bigEndian ? qFromBigEndian<char16_t>(source) : qFromLittleEndian<char16_t>(source);
+    };
+    if (!pending_.isEmpty() && !bytes.isEmpty()) {
+        const char pair[2] = {pending_[0], bytes[0]};
+        *room(1) = unitAt(pair);
+        ++length_;
+        pending_.clear();
+        bytes = bytes.sliced(1);
+    }
+    const qsizetype units = bytes.size() / 2;
+    char16_t *out = room(units);
+    for (qsizetype i = 0; i < units; ++i)
+        out[i] = unitAt(bytes.data() + 2 * i);
+    length_ += units;
+    if (bytes.size() % 2)
+        pending_ = bytes.last(1).toByteArray();
+}
+
+// iconv over the whole piece; where the code page has no character for a
+// byte, that byte passes as the character of the same number.
+void TextDecoder::decodeAnsi(QByteArrayView bytes)
+{
+    if (ansi_ == iconv_t(-1)) {
+        char16_t *out = room(bytes.size());
+        for (qsizetype i = 0; i < bytes.size(); ++i)
+            out[i] = static_cast<unsigned char>(bytes[i]);
+        length_ += bytes.size();
+        return;
+    }
+    char *in = const_cast<char *>(bytes.data());
+    size_t inLeft = bytes.size();
+    // A byte gives at most one character, and a letter held back from the
+    // piece before may come out with it.
+    qsizetype wanted = qsizetype(inLeft) + 1;
+    while (inLeft > 0) {
+        char *out = reinterpret_cast<char *>(room(wanted));
+        size_t outLeft = size_t(text_.size() - length_) * sizeof(char16_t);
+        const size_t before = outLeft;
+        const bool converted = iconv(ansi_, &in, &inLeft, &out, &outLeft) != size_t(-1);
+        const int error = errno;
+        length_ += qsizetype((before - outLeft) / sizeof(char16_t));
+        if (converted)
+            break;
+        if (error == E2BIG) {
+            wanted = text_.size() - length_ + qsizetype(inLeft) + 1;
+            continue;
+        }
+        // Undefined byte: keep it as its own character and go on.
+        flushAnsi();
+        *room(1) = static_cast<unsigned char>(*in++);
+        ++length_;
+        --inLeft;
+        wanted = qsizetype(inLeft) + 1;
+    }
+}
+
+// Windows-1258 holds a letter back until it knows no accent follows: let it
+// go before an undefined byte or at the end.
+void TextDecoder::flushAnsi()
+{
+    constexpr qsizetype MostHeldBack = 2;
+    char *out = reinterpret_cast<char *>(room(MostHeldBack));
+    size_t outLeft = size_t(text_.size() - length_) * sizeof(char16_t);
+    const size_t before = outLeft;
+    iconv(ansi_, nullptr, nullptr, &out, &outLeft);
+    length_ += qsizetype((before - outLeft) / sizeof(char16_t));
 }

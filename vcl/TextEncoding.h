@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+
+#include <iconv.h>
+#include <optional>
 
 // How a text file is decoded: by its byte-order mark, or, without one, in the
 // system's ANSI code page. Nothing else is ever guessed.
@@ -22,3 +26,39 @@ int ansiCodePage();
 // are decoded one by one with iconv; a byte the code page leaves undefined
 // stands for the character of the same number.
 DecodedText decodeText(QByteArrayView bytes);
+
+// Decodes a text handed over in pieces exactly as decodeText decodes it
+// whole, so that a file's text is all a reader holds of it: beside the text
+// it keeps only the few bytes of a character cut between two pieces.
+class TextDecoder {
+public:
+    // The number of bytes to come, when known, lets the text be made once.
+    explicit TextDecoder(qsizetype expectedBytes = 0);
+    ~TextDecoder();
+    TextDecoder(const TextDecoder &) = delete;
+    TextDecoder &operator=(const TextDecoder &) = delete;
+
+    void add(QByteArrayView bytes);
+    DecodedText finish();
+
+private:
+    void start(QByteArrayView bytes);
+    void decode(QByteArrayView bytes);
+    void decodeUtf8(QByteArrayView bytes);
+    void decodeWholeUtf8(QByteArrayView bytes);
+    void decodeUtf16(QByteArrayView bytes);
+    void decodeAnsi(QByteArrayView bytes);
+    void flushAnsi();
+    char16_t *room(qsizetype units);
+
+    qsizetype expectedBytes_;
+    std::optional<TextEncoding> encoding_;
+    int markLength_ = 0;
+    // The first bytes, until the mark is known; then the start of a
+    // character that the next piece ends.
+    QByteArray pending_;
+    QString text_;
+    qsizetype length_ = 0;
+    bool brokenUtf8_ = false;
+    iconv_t ansi_ = iconv_t(-1);
+};
