@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include <functional>
+#include <sys/stat.h>
 
 // Spoils one file of a good folder; false when it could not.
 using Fault = std::function<bool(const QDir &)>;
@@ -65,10 +66,10 @@ struct Run {
     QString table;
 };
 
-Run runCheck(const QString &folder)
+Run runCheck(const QString &folder, const QStringList &options = {})
 {
     QProcess process;
-    process.start(QString::fromLatin1(CheckTool), {folder});
+    process.start(QString::fromLatin1(CheckTool), options + QStringList{folder});
     if (!process.waitForFinished(RunTimeout) || process.exitStatus() != QProcess::NormalExit)
         return {};
     return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput())};
@@ -121,6 +122,9 @@ private slots:
     void goodFolder();
     void faults_data();
     void faults();
+    void notFiles_data();
+    void notFiles();
+    void slowPageGivenUp();
 };
 
 void TestCheck::goodFolder()
@@ -194,6 +198,28 @@ void TestCheck::faults_data()
             << QStringList{u"the picture \"http://fixture.invalid/picture.png\" asked for by part 1 "
                            "(text/html, http://fixture.invalid/page.html) is not in the archive"_s}
             << 1;
+    QTest::newRow("a style sheet and a font not in the archive")
+            << replaceIn(u"t1v2.mht"_s, "<body ",
+                         "<head><style>@import url(\"http://fixture.invalid/more.css\");"
+                         "@font-face { font-family: Q; src: url(http://fixture.invalid/q.woff); }</style></head><body ")
+            << u"t1v2.mht"_s << u"ERROR"_s
+            << QStringList{u"the style sheet \"http://fixture.invalid/more.css\" asked for by part 1"_s,
+                           u"the font \"http://fixture.invalid/q.woff\" asked for by part 1"_s,
+                           u"the game fetches nothing from outside it"_s}
+            << 1;
+    // The game's view neither follows, sends nor runs any of these.
+    QTest::newRow("links, a form, scripts and a refresh")
+            << replaceIn(u"t3v3.mht"_s, "</body>",
+                         "<a href=\"http://example.com/\">more</a><a href=\"#top\">top</a>"
+                         "<form action=\"/send\"><input name=\"a\"></form>"
+                         "<script>alert(1)</script><p onclick=\"go()\">!</p>"
+                         "<meta http-equiv=\"refresh\" content=\"5;url=http://example.com/\"></body>")
+            << u"t3v3.mht"_s << u"WARNING"_s
+            << QStringList{u"has 3 links, such as \"http://example.com/\": the game follows no link"_s,
+                           u"has 1 form: the game sends no form"_s,
+                           u"has 2 scripts, such as \"<script>\": the game runs no script"_s,
+                           u"the web engine shows it"_s}
+            << 0;
     QTest::newRow("no fon.mp3")
             << remove(TrackFile) << TrackFile << u"MISSING"_s << QStringList{u"not in the folder"_s} << 1;
     QTest::newRow("fon.mp3 not audio")
@@ -225,6 +251,74 @@ void TestCheck::faults()
     // The fault stays with its own file.
     for (const QString &other : contentFiles()) {
         if (other != file)
+            QVERIFY2(statusOf(rowOf(run.table, other)) == u"OK", qPrintable(other + u'\n' + run.table));
+    }
+}
+
+// Not one of them is opened for reading: a pipe without a writer would hold
+// the check, a device would never end.
+void TestCheck::notFiles_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("named pipes") << u"pipe"_s << u"Is a named pipe"_s;
+    QTest::newRow("links to /dev/zero") << u"device"_s << u"Is a device"_s;
+    QTest::newRow("folders") << u"folder"_s << u"Is a directory"_s;
+}
+
+void TestCheck::notFiles()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    QTemporaryDir folder;
+    const QDir dir(folder.path());
+    QVERIFY2(makeGoodFolder(dir), "could not write the content folder");
+    const QString page = u"t2v4.mht"_s;
+    for (const QString &file : {ThemeFile, page, TrackFile}) {
+        const QString path = dir.filePath(file);
+        QVERIFY(QFile::remove(path));
+        if (kind == u"pipe")
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else if (kind == u"device")
+            QVERIFY(QFile::link(u"/dev/zero"_s, path));
+        else
+            QVERIFY(dir.mkdir(file));
+    }
+
+    const Run run = runCheck(folder.path());
+    QVERIFY2(run.exitCode == 1, qPrintable(u"the check did not end within %1 s, or not with 1:\n"_s.arg(RunTimeout / 1000)
+                                           + run.table));
+    const QString cannotOpen = u"Cannot open file \"%1\". %2"_s;
+    const std::pair<QString, QString> rows[] = {
+            {ThemeFile, cannotOpen.arg(dir.filePath(ThemeFile), reason)},
+            {page, reason.toLower() + u", not a file: neither the check nor the game opens it"_s},
+            {TrackFile, u"the game's player cannot open it, so the game stops at its start: "_s
+                                + cannotOpen.arg(dir.filePath(TrackFile), reason)}};
+    for (const auto &[file, detail] : rows) {
+        const QString row = rowOf(run.table, file);
+        QCOMPARE(statusOf(row), u"ERROR"_s);
+        QVERIFY2(row.contains(detail), qPrintable(QStringLiteral("no \"%1\" in\n%2").arg(detail, row)));
+    }
+}
+
+// Taking its unclosed scripts apart costs the check minutes; the game's view
+// does not care.
+void TestCheck::slowPageGivenUp()
+{
+    QTemporaryDir folder;
+    QVERIFY2(makeGoodFolder(QDir(folder.path())), "could not write the content folder");
+    QByteArray slow = page();
+    QVERIFY(slow.contains("</body>"));
+    slow.replace("</body>", "<script "_ba.repeated(300000) + "</body>");
+    QVERIFY(writeFile(QDir(folder.path()), u"t4v4.mht"_s, slow));
+
+    const Run run = runCheck(folder.path(), {u"--time-limit"_s, u"3"_s});
+    QVERIFY2(run.exitCode == 1, qPrintable(run.table));
+    const QString row = rowOf(run.table, u"t4v4.mht"_s);
+    QCOMPARE(statusOf(row), u"ERROR"_s);
+    QVERIFY2(row.contains(u"the check gave up on it after 3 s"_s), qPrintable(row));
+    for (const QString &other : contentFiles()) {
+        if (other != u"t4v4.mht")
             QVERIFY2(statusOf(rowOf(run.table, other)) == u"OK", qPrintable(other + u'\n' + run.table));
     }
 }

@@ -7,10 +7,12 @@
 //   split at CR LF, LF and CR, and anything else gives no lines at all;
 // - after a UTF-16 mark, the 16-bit units give back the same split;
 // - without a mark, every byte is one letter of the Windows-1251 text, so the
-//   lines have the lengths of the byte lines.
+//   lines have the lengths of the byte lines;
+// - read a piece at a time, as a file is, the bytes give the same lines.
 // A broken property traps, and the fuzzer keeps the input that did it.
 
 #include "TStringList.h"
+#include "TextEncoding.h"
 
 #include <QByteArrayView>
 #include <QString>
@@ -142,5 +144,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         for (std::size_t i = 0; i < count; ++i)
             check(std::size_t(list.Strings(int(i)).size()) == lines[i].size());
     }
+
+    // Pieces of one to eight bytes, as the last byte says.
+    const std::size_t piece = size > 0 ? 1 + data[size - 1] % 8 : 1;
+    TextDecoder decoder;
+    for (std::size_t at = 0; at < size; at += piece)
+        decoder.add(QByteArrayView(bytes.data() + at, qsizetype(std::min(piece, size - at))));
+    TStringList pieces;
+    pieces.SetText(decoder.finish().text);
+    check(pieces.Count() == list.Count());
+    for (int i = 0; i < list.Count(); ++i)
+        check(pieces.Strings(i) == list.Strings(i));
     return 0;
 }

@@ -40,6 +40,14 @@ constexpr char Inspection[] = R"((function() {
   return [shows, unshown];
 })())";
 
+// The engine runs no script and no refresh of a saved page, and says so for
+// each: the page's own row already warns of them.
+bool isBlockedScript(const QString &message)
+{
+    return message.startsWith(QStringLiteral("Blocked script execution"))
+            || message.startsWith(QStringLiteral("Refused to execute the redirect"));
+}
+
 } // namespace
 
 EngineCheck::EngineCheck()
@@ -72,6 +80,8 @@ void EngineCheck::check(const QString &path, Report::Row &row)
 
     // Said while loading: why an archive could not be read.
     for (QString message : page_->takeErrors()) {
+        if (isBlockedScript(message))
+            continue;
         message.remove(QStringLiteral(": ") + url.toString());
         row.add(Status::Error, QStringLiteral("the web engine says: %1").arg(message));
     }

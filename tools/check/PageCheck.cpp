@@ -1,4 +1,5 @@
 #include "PageCheck.h"
+#include "RegularFile.h"
 
 #include <gmime/gmime.h>
 
@@ -8,6 +9,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <vector>
@@ -90,44 +92,89 @@ QString attributeValue(const QRegularExpressionMatch &match)
     return value.replace(QStringLiteral("&amp;"), QStringLiteral("&")).trimmed();
 }
 
+// What a url() in a style sheet asks for: a font inside @font-face, another
+// style sheet after @import, a picture anywhere else.
 void addStylesheetUrls(const Part &asker, const QString &css, std::vector<Reference> &references)
 {
     static const QRegularExpression url(QStringLiteral(R"re(url\(\s*(?:"([^"]*)"|'([^']*)'|([^)\s]*))\s*\))re"),
                                         QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression fontFace(QStringLiteral(R"(@font-face\s*\{[^}]*\})"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression import(QStringLiteral(R"re(@import\s+(?:url\(\s*)?(?:"([^"]*)"|'([^']*)'|([^)\s;]*)))re"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    std::vector<std::pair<qsizetype, qsizetype>> fonts;
+    for (const QRegularExpressionMatch &match : fontFace.globalMatch(css))
+        fonts.emplace_back(match.capturedStart(), match.capturedEnd());
+    std::set<qsizetype> imports;
+    for (const QRegularExpressionMatch &match : import.globalMatch(css)) {
+        for (int group = 1; group <= 3; ++group) {
+            if (match.capturedLength(group) > 0) {
+                imports.insert(match.capturedStart(group));
+                references.push_back({&asker, QStringLiteral("style sheet"), match.captured(group).trimmed()});
+            }
+        }
+    }
     for (const QRegularExpressionMatch &match : url.globalMatch(css)) {
-        QString value = match.captured(1);
-        if (value.isEmpty())
-            value = match.captured(2);
-        if (value.isEmpty())
-            value = match.captured(3);
-        references.push_back({&asker, QStringLiteral("picture"), value.trimmed()});
+        int group = 1;
+        while (group < 3 && match.capturedLength(group) == 0)
+            ++group;
+        if (imports.count(match.capturedStart(group)))
+            continue;
+        const qsizetype at = match.capturedStart();
+        const bool font = std::any_of(fonts.begin(), fonts.end(),
+                                      [at](const auto &block) { return at >= block.first && at < block.second; });
+        references.push_back({&asker, font ? QStringLiteral("font") : QStringLiteral("picture"),
+                              match.captured(group).trimmed()});
     }
 }
 
-// Enough of HTML for the pages authors save: tags and their attributes, and
-// url() in style attributes and style elements. Comments and scripts ask for nothing.
+// Enough of HTML for the pages authors save: tags and their attributes.
+// Comments and scripts are taken out first: they ask for nothing.
+const QRegularExpression &commentsAndScripts()
+{
+    static const QRegularExpression pattern(QStringLiteral(R"(<!--.*?-->|<script\b.*?</script\s*>)"),
+                                            QRegularExpression::CaseInsensitiveOption
+                                                    | QRegularExpression::DotMatchesEverythingOption);
+    return pattern;
+}
+
+const QRegularExpression &tagPattern()
+{
+    static const QRegularExpression pattern(QStringLiteral(R"(<([a-zA-Z][a-zA-Z0-9]*)\b([^>]*)>)"));
+    return pattern;
+}
+
+const QRegularExpression &attributePattern()
+{
+    static const QRegularExpression pattern(
+            QStringLiteral(R"re(([a-zA-Z-]+)\s*=\s*(?:"([^"]*)"|'([^']*)'|([^\s>"']+)))re"));
+    return pattern;
+}
+
+// What a page asks the engine to fetch: its tags' pictures, frames, objects
+// and style sheets, and url() in style attributes and style elements.
 void addHtmlReferences(const Part &asker, QString html, std::vector<Reference> &references)
 {
-    static const QRegularExpression comments(QStringLiteral(R"(<!--.*?-->|<script\b.*?</script\s*>)"),
-                                             QRegularExpression::CaseInsensitiveOption
-                                                     | QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression tag(QStringLiteral(R"(<([a-zA-Z][a-zA-Z0-9]*)\b([^>]*)>)"));
-    static const QRegularExpression attribute(
-            QStringLiteral(R"re(([a-zA-Z-]+)\s*=\s*(?:"([^"]*)"|'([^']*)'|([^\s>"']+)))re"));
-    html.remove(comments);
+    html.remove(commentsAndScripts());
 
     addStylesheetUrls(asker, html, references);
-    for (const QRegularExpressionMatch &element : tag.globalMatch(html)) {
+    for (const QRegularExpressionMatch &element : tagPattern().globalMatch(html)) {
         const QString name = element.captured(1).toLower();
         QString href;
         bool stylesheet = false;
-        for (const QRegularExpressionMatch &match : attribute.globalMatch(element.captured(2))) {
+        for (const QRegularExpressionMatch &match : attributePattern().globalMatch(element.captured(2))) {
             const QString key = match.captured(1).toLower();
             const QString value = attributeValue(match);
             if (key == u"src" && (name == u"img" || name == u"input"))
                 references.push_back({&asker, QStringLiteral("picture"), value});
             else if (key == u"src" && (name == u"frame" || name == u"iframe"))
                 references.push_back({&asker, QStringLiteral("frame"), value});
+            else if ((key == u"src" && name == u"embed") || (key == u"data" && name == u"object"))
+                references.push_back({&asker, QStringLiteral("embedded object"), value});
+            else if (key == u"src" && (name == u"video" || name == u"audio" || name == u"source"))
+                references.push_back({&asker, name == u"audio" ? QStringLiteral("sound") : QStringLiteral("video"), value});
+            else if (key == u"poster" && name == u"video")
+                references.push_back({&asker, QStringLiteral("picture"), value});
             else if (key == u"background")
                 references.push_back({&asker, QStringLiteral("picture"), value});
             else if (key == u"href")
@@ -136,7 +183,7 @@ void addHtmlReferences(const Part &asker, QString html, std::vector<Reference> &
                 stylesheet = value.toLower().split(u' ').contains(QStringLiteral("stylesheet"));
         }
         if (name == u"link" && stylesheet && !href.isEmpty())
-            references.push_back({&asker, QStringLiteral("stylesheet"), href});
+            references.push_back({&asker, QStringLiteral("style sheet"), href});
     }
 }
 
@@ -199,6 +246,74 @@ bool isHtml(const Part &part)
     return part.type == u"text/html" || part.type == u"application/xhtml+xml";
 }
 
+// What in a page would take the room's screen elsewhere or run something:
+// the game's view does neither, so each is a warning that it will not work.
+struct ActiveContent {
+    QStringList links;
+    int forms = 0;
+    QStringList scripts;
+};
+
+void addActiveContent(const QString &html, ActiveContent &found)
+{
+    static const QRegularExpression scriptElement(QStringLiteral(R"(<script\b)"),
+                                                  QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression scriptUrl(QStringLiteral(R"(^\s*javascript:)"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    for (qsizetype count = html.count(scriptElement); count > 0; --count)
+        found.scripts.append(QStringLiteral("<script>"));
+
+    QString markup = html;
+    markup.remove(commentsAndScripts());
+    for (const QRegularExpressionMatch &element : tagPattern().globalMatch(markup)) {
+        const QString name = element.captured(1).toLower();
+        if (name == u"form")
+            ++found.forms;
+        bool refresh = false;
+        QString refreshTarget;
+        for (const QRegularExpressionMatch &match : attributePattern().globalMatch(element.captured(2))) {
+            const QString key = match.captured(1).toLower();
+            const QString value = attributeValue(match);
+            if (key.startsWith(u"on"))
+                found.scripts.append(key);
+            else if (value.contains(scriptUrl))
+                found.scripts.append(value.left(40));
+            else if (key == u"href" && (name == u"a" || name == u"area"))
+                found.links.append(value);
+            else if (key == u"http-equiv" && name == u"meta")
+                refresh = value.compare(u"refresh", Qt::CaseInsensitive) == 0;
+            else if (key == u"content" && name == u"meta")
+                refreshTarget = value;
+        }
+        if (refresh)
+            found.links.append(QStringLiteral("refresh: ") + refreshTarget);
+    }
+}
+
+QString firstOf(const QStringList &things)
+{
+    return things.isEmpty() ? QString() : QStringLiteral(", such as \"%1\"").arg(things.first());
+}
+
+void addActiveContentWarnings(const std::vector<Part> &htmlParts, Report::Row &row)
+{
+    ActiveContent found;
+    for (const Part &part : htmlParts)
+        addActiveContent(partText(part), found);
+    if (!found.links.isEmpty()) {
+        row.add(Status::Warning, QStringLiteral("has %1%2: the game follows no link, so a click on one does nothing")
+                                         .arg(counted(size_t(found.links.size()), "link"), firstOf(found.links)));
+    }
+    if (found.forms > 0) {
+        row.add(Status::Warning, QStringLiteral("has %1: the game sends no form anywhere")
+                                         .arg(counted(size_t(found.forms), "form")));
+    }
+    if (!found.scripts.isEmpty()) {
+        row.add(Status::Warning, QStringLiteral("has %1%2: the game runs no script, the page shows as it is without them")
+                                         .arg(counted(size_t(found.scripts.size()), "script"), firstOf(found.scripts)));
+    }
+}
+
 } // namespace
 
 PageCheck::PageCheck(const QDir &folder, const QString &fileName)
@@ -212,13 +327,14 @@ PageCheck::PageCheck(const QDir &folder, const QString &fileName)
 Report::Row PageCheck::check() const
 {
     Report::Row row{fileName_};
-    QFile file(path_);
-    if (!file.exists()) {
+    QFile file;
+    if (!QFile::exists(path_)) {
         row.add(Status::Missing, QStringLiteral("not in the folder: the question behind its price cannot be shown"));
         return row;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
-        row.add(Status::Error, QStringLiteral("cannot be read: %1").arg(file.errorString()));
+    const OpenedFile opened = openRegularFile(path_);
+    if (opened.fd < 0 || !file.open(opened.fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        row.add(Status::Error, QStringLiteral("cannot be read: %1").arg(opened.fd < 0 ? opened.failure : file.errorString()));
         return row;
     }
     const QByteArray bytes = file.readAll();
@@ -272,12 +388,16 @@ Report::Row PageCheck::check() const
             continue;
         const Part *part = partFor(reference.url, *reference.asker, parts);
         if (!part) {
-            row.add(Status::Error, QStringLiteral("the %1 \"%2\" asked for by %3 is not in the archive")
+            row.add(Status::Error, QStringLiteral("the %1 \"%2\" asked for by %3 is not in the archive: "
+                                                  "the game fetches nothing from outside it, so it will be missing")
                                            .arg(reference.kind, reference.url, reference.asker->name()));
         } else if (reference.kind == u"picture") {
             pictures.insert(part);
         }
     }
+    std::vector<Part> htmlParts;
+    std::copy_if(parts.begin(), parts.end(), std::back_inserter(htmlParts), isHtml);
+    addActiveContentWarnings(htmlParts, row);
     row.add(Status::Ok, QStringLiteral("%1: HTML and %2").arg(counted(parts.size(), "part"),
                                                               counted(pictures.size(), "picture")));
     return row;

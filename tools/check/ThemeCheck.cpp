@@ -1,6 +1,7 @@
 #include "ThemeCheck.h"
 
 #include "ContentFiles.h"
+#include "RegularFile.h"
 #include "Rules.h"
 #include "TStringList.h"
 #include "TextEncoding.h"
@@ -112,8 +113,10 @@ Report::Row ThemeCheck::check() const
     }
 
     // The reader keeps the encoding to itself; the same bytes decode the same way here.
-    QFile file(path);
-    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    QFile file;
+    const OpenedFile opened = openRegularFile(path);
+    const bool readable = opened.fd >= 0 && file.open(opened.fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+    const QByteArray bytes = readable ? file.readAll() : QByteArray();
     const DecodedText decoded = decodeText(bytes);
     row.add(Status::Ok, encodingName(decoded.encoding));
 

@@ -2,27 +2,34 @@
 // Tells a game's author, before the game night, whether the game will run
 // well with a content folder: one row for each of its 27 files, judged by the
 // same reader, web engine and player the game uses. Exits 1 when any file is
-// missing or would fail during a game; warnings alone exit 0.
+// missing or would fail during a game; warnings alone exit 0. Nothing but a
+// regular file is opened, and each file is judged within a time limit.
 
 #include "ContentFiles.h"
 #include "Diagnostics.h"
 #include "EngineCheck.h"
 #include "PageCheck.h"
+#include "RegularFile.h"
 #include "Report.h"
 #include "Rules.h"
 #include "ThemeCheck.h"
 #include "TWebBrowser.h"
+#include "TimeLimit.h"
 #include "TrackCheck.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
 constexpr int UsageError = 2;
+// Far beyond what reading and taking apart even a huge page needs.
+constexpr int DefaultTimeLimitSeconds = 60;
 
 void prepareEnvironment()
 {
@@ -33,6 +40,16 @@ void prepareEnvironment()
         && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+}
+
+// A page that is no file is neither opened here nor by the game.
+Report::Row notAFilePage(const QString &page, QString kind)
+{
+    kind[0] = kind[0].toLower();
+    Report::Row row{page};
+    row.add(Status::Error, QStringLiteral("%1, not a file: neither the check nor the game opens it, so the question "
+                                          "behind its price cannot be shown").arg(kind));
+    return row;
 }
 
 } // namespace
@@ -48,6 +65,12 @@ int main(int argc, char *argv[])
     parser.setApplicationDescription(
             QStringLiteral("Checks a content folder: tema.txt, t1v1.mht .. t5v5.mht and fon.mp3."));
     parser.addHelpOption();
+    const QCommandLineOption timeLimitOption(
+            QStringLiteral("time-limit"),
+            QStringLiteral("How long one file may take to judge before the check gives up on it (default %1).")
+                    .arg(DefaultTimeLimitSeconds),
+            QStringLiteral("SECONDS"), QString::number(DefaultTimeLimitSeconds));
+    parser.addOption(timeLimitOption);
     parser.addPositionalArgument(QStringLiteral("FOLDER"), QStringLiteral("The content folder (default: this one)."),
                                  QStringLiteral("[FOLDER]"));
     parser.process(app);
@@ -62,13 +85,30 @@ int main(int argc, char *argv[])
         return UsageError;
     }
 
+    bool validLimit = false;
+    const int seconds = parser.value(timeLimitOption).toInt(&validLimit);
+    if (!validLimit || seconds <= 0) {
+        std::fputs("trimbola-check: the time limit is a whole number of seconds above 0\n", stderr);
+        return UsageError;
+    }
+
+    // The theme file and the pages are read and taken apart on threads of
+    // their own; the engine and the player are bound to this one, and each
+    // has a deadline of its own.
+    TimeLimit limit{std::chrono::seconds(seconds)};
     Report report;
-    report.add(ThemeCheck(folder).check());
+    report.add(limit.judge(QString::fromLatin1(game::ThemeFileName),
+                           [check = ThemeCheck(folder)] { return check.check(); }));
     EngineCheck engine;
     for (int row = 0; row < game::Rows; ++row) {
         for (int column = 1; column < game::Columns; ++column) {
             const QString page = QString::fromStdString(game::pageName(game::cellNumber(row, column)));
-            Report::Row result = PageCheck(folder, page).check();
+            const QString notAFile = notARegularFile(folder.absoluteFilePath(page));
+            if (!notAFile.isEmpty()) {
+                report.add(notAFilePage(page, notAFile));
+                continue;
+            }
+            Report::Row result = limit.judge(page, [check = PageCheck(folder, page)] { return check.check(); });
             if (result.status != Status::Missing)
                 engine.check(folder.absoluteFilePath(page), result);
             report.add(std::move(result));
@@ -77,5 +117,10 @@ int main(int argc, char *argv[])
     report.add(TrackCheck(folder).check());
 
     std::fputs(report.table().toUtf8().constData(), stdout);
-    return report.gameRunsWell() ? 0 : 1;
+    const int status = report.gameRunsWell() ? 0 : 1;
+    if (limit.gaveUp()) {
+        std::fflush(stdout);
+        std::_Exit(status);
+    }
+    return status;
 }

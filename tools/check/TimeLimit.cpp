@@ -1,0 +1,27 @@
+#include "TimeLimit.h"
+
+#include <future>
+#include <thread>
+
+TimeLimit::TimeLimit(std::chrono::seconds limit)
+    : limit_(limit)
+{
+}
+
+Report::Row TimeLimit::judge(const QString &file, std::function<Report::Row()> check)
+{
+    std::packaged_task<Report::Row()> task(std::move(check));
+    std::future<Report::Row> row = task.get_future();
+    std::thread worker(std::move(task));
+    if (row.wait_for(limit_) == std::future_status::ready) {
+        worker.join();
+        return row.get();
+    }
+    worker.detach();
+    gaveUp_ = true;
+    Report::Row late{file};
+    late.add(Status::Error, QStringLiteral("the check gave up on it after %1 s: a file that takes so long to read "
+                                           "may hold up the game as well")
+                                    .arg(limit_.count()));
+    return late;
+}
