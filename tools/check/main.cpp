@@ -1,4 +1,4 @@
-// trimbola-check [FOLDER]
+// trimbola-check [--time-limit SECONDS] [FOLDER]
 // Tells a game's author, before the game night, whether the game will run
 // well with a content folder: one row for each of its 27 files, judged by the
 // same reader, web engine and player the game uses. Exits 1 when any file is
@@ -76,7 +76,7 @@ int main(int argc, char *argv[])
     parser.process(app);
     const QStringList arguments = parser.positionalArguments();
     if (arguments.size() > 1) {
-        std::fputs("usage: trimbola-check [FOLDER]\n", stderr);
+        std::fputs("usage: trimbola-check [--time-limit SECONDS] [FOLDER]\n", stderr);
         return UsageError;
     }
     const QDir folder(arguments.value(0, QStringLiteral(".")));
