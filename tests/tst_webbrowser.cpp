@@ -137,6 +137,8 @@ private slots:
     void pageLikeTheLastPictureComesOnView_data();
     void pageLikeTheLastPictureComesOnView();
     void missingPageShowsTheErrorPage();
+    void pageAskedForWhileAnotherLoadsComesOnView_data();
+    void pageAskedForWhileAnotherLoadsComesOnView();
     void warmUpPageLoadsAndLeavesNoFile();
 
 private:
@@ -327,6 +329,62 @@ void TestWebBrowser::missingPageShowsTheErrorPage()
     QString text;
     qobject_cast<QWebEngineView *>(browser_->Widget())->page()->toPlainText([&text](const QString &t) { text = t; });
     QTRY_VERIFY2(text.contains("ERR_FILE_NOT_FOUND"), qPrintable("not the engine's error page: " + text));
+}
+
+void TestWebBrowser::pageAskedForWhileAnotherLoadsComesOnView_data()
+{
+    QTest::addColumn<bool>("warmUp");
+    QTest::addColumn<bool>("beingRead");
+    QTest::newRow("the warm-up page of a new window, just asked for") << true << false;
+    QTest::newRow("the warm-up page of a new window, being read") << true << true;
+    QTest::newRow("a long page closed before it had loaded") << false << true;
+}
+
+// A host may click a price as soon as the board is up, while the engine is
+// still reading its warm-up page, or close a question before its page has
+// loaded. The engine reports a load begun while another is being read as
+// part of that one, under the other's name, and never on its own: a cover
+// waiting for it stayed up for good. The next page is asked for as soon as
+// the engine has begun to load the first one, or to read it.
+void TestWebBrowser::pageAskedForWhileAnotherLoadsComesOnView()
+{
+    QFETCH(bool, warmUp);
+    QFETCH(bool, beingRead);
+    QFile longPage(pages_ + "/long.mht");
+    QVERIFY(longPage.open(QIODevice::WriteOnly));
+    constexpr QRgb cyan = 0xFF00FFFF;
+    longPage.write(mhtmlPage(QColor(cyan)).replace("</body>", QByteArray("<p>Вопрос</p>").repeated(50000) + "</body>"));
+    longPage.close();
+    // The engine gets through the moment in one try of two or three.
+    for (int round = 0; round < 4; ++round) {
+        if (warmUp) {
+            // A new game's question window, as the game makes it.
+            browser_ = nullptr;
+            form_ = std::make_unique<TForm>(nullptr);
+            form_->SetBounds(100, 100, 796, 553);
+            browser_ = new TWebBrowser(form_.get());
+            browser_->SetParent(form_.get());
+            browser_->SetBounds(0, 0, 796, 503);
+        }
+        QEventLoop loop;
+        QWebEnginePage *page = qobject_cast<QWebEngineView *>(browser_->Widget())->page();
+        if (beingRead)
+            QObject::connect(page, &QWebEnginePage::urlChanged, &loop, [&loop] { loop.quit(); });
+        else
+            QObject::connect(page, &QWebEnginePage::loadStarted, &loop, [&loop] { loop.quit(); });
+        QTimer::singleShot(10000, &loop, [&loop] { loop.exit(1); });
+        if (!warmUp) {
+            form_->Close();
+            browser_->Navigate(longPage.fileName());
+        }
+        QVERIFY2(loop.exec() == 0, "the first page had not begun to load within 10 s");
+
+        // Pages unlike the one on view before, or they would be uncovered only after two seconds.
+        const bool toA = round % 2 == 0;
+        const QString problem = toA ? navigateAndWatch(pageA_, true, warmUp ? green : cyan, backgroundOf(red), pageOf(red, blue), "to A")
+                                    : navigateAndWatch(pageB_, true, warmUp ? red : cyan, backgroundOf(green), pageOf(green, yellow), "to B");
+        QVERIFY2(problem.isEmpty(), qPrintable(QString("round %1, %2").arg(round).arg(problem)));
+    }
 }
 
 // The control warms the engine with a page of its own, read from a file in

@@ -150,7 +150,21 @@ void TWebBrowser::Navigate(const QString &path)
     fallback_->stop();
     cover_->show();
     cover_->raise();
-    view()->load(location_);
+    // One load at a time: the engine reports a load begun while another is
+    // being read as part of that one, under the other's name, and then never
+    // on its own. A page still loading is stopped, and this one loaded once
+    // the engine has said so.
+    deferred_ = loading_;
+    if (deferred_)
+        view()->stop();
+    else
+        Load(location_);
+}
+
+void TWebBrowser::Load(const QUrl &url)
+{
+    loading_ = true;
+    view()->load(url);
 }
 
 QString TWebBrowser::LocationURL() const
@@ -196,10 +210,10 @@ void TWebBrowser::WarmUp()
     warmUp_ = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/trimbola-XXXXXX.mht"));
     if (!warmUp_->open() || warmUp_->write(WarmUpPage, size) != size || !warmUp_->flush()) {
         warmUp_.reset();
-        view()->load(QUrl(QStringLiteral("about:blank")));
+        Load(QUrl(QStringLiteral("about:blank")));
         return;
     }
-    view()->load(QUrl::fromLocalFile(warmUp_->fileName()));
+    Load(QUrl::fromLocalFile(warmUp_->fileName()));
 }
 
 void TWebBrowser::LoadingChanged(const QWebEngineLoadingInfo &info)
@@ -208,7 +222,29 @@ void TWebBrowser::LoadingChanged(const QWebEngineLoadingInfo &info)
     if (warmUp_ && info.url() == QUrl::fromLocalFile(warmUp_->fileName())
         && info.status() != QWebEngineLoadingInfo::LoadStartedStatus)
         warmUp_.reset();
-    if (info.url() != location_ || info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
+    if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
+        // A page may start a load of its own.
+        loading_ = true;
+        return;
+    }
+    loading_ = false;
+    if (deferred_) {
+        // What the other page left on view is as old as the previous picture.
+        if (QQuickWidget *drawing = Drawing(); drawing && drawing->isVisible())
+            RememberPicture(drawing);
+        deferred_ = false;
+        // Not from within the engine's report: it still counts the stopped
+        // load as its own until the report has gone out.
+        QMetaObject::invokeMethod(
+            view(),
+            [this] {
+                if (!loading_)
+                    Load(location_);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    if (info.url() != location_)
         return;
     loaded_ = true;
     CheckPainted();

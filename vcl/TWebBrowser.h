@@ -53,6 +53,7 @@ private:
     // replaces when it starts over in another renderer.
     QQuickWidget *Drawing() const;
     void WarmUp();
+    void Load(const QUrl &url);
     void Watch(QQuickWidget *drawing);
     void RememberPicture(QQuickWidget *drawing);
     void LoadingChanged(const QWebEngineLoadingInfo &info);
@@ -73,5 +74,8 @@ private:
     QImage latest_;
     bool waiting_ = true;
     bool loaded_ = false;
+    bool loading_ = false;
+    // Navigate came while another page was being read.
+    bool deferred_ = false;
     bool checkQueued_ = false;
 };
