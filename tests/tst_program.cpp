@@ -81,6 +81,7 @@ private:
     QStringList twoScreens() const;
 
     QTemporaryDir screens_;
+    QTemporaryDir folder_;
 };
 
 void TestProgram::initTestCase()
@@ -203,6 +204,7 @@ void TestProgram::toolsSayNothingOnGoodContent_data()
     QTest::addColumn<QString>("tool");
     QTest::addColumn<QStringList>("arguments");
     QTest::newRow("trimbola-check") << TRIMBOLA_CHECK << QStringList{TRIMBOLA_DEMO_DIR};
+    QTest::newRow("trimbola-author") << TRIMBOLA_AUTHOR << QStringList{TRIMBOLA_DEMO_DIR "/source/game.txt", folder_.path() + "/out"};
 }
 
 void TestProgram::toolsSayNothingOnGoodContent()

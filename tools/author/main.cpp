@@ -4,6 +4,7 @@
 
 #include "authoredgame.h"
 #include "contentfolder.h"
+#include "Diagnostics.h"
 #include "errorlist.h"
 #include "gamesource.h"
 #include "inputfile.h"
@@ -14,7 +15,6 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
-#include <QLoggingCategory>
 
 #include <cstdio>
 #include <unistd.h>
@@ -99,8 +99,8 @@ QByteArray themesFile(const AuthoredGame &game)
 int main(int argc, char *argv[])
 {
     prepareEnvironment();
-    // The engine's report of its graphics set-up would bury the author's messages.
-    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext*=false"));
+    // The engine's and the sound system's notices would bury the author's messages.
+    QuietDiagnostics();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("trimbola-author"));
