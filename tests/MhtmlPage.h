@@ -5,21 +5,34 @@
 #include <QColor>
 #include <QImage>
 
+inline QByteArray pngOf(const QColor &colour)
+{
+    QImage image(64, 64, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+inline QByteArray base64Lines(const QByteArray &bytes)
+{
+    const QByteArray base64 = bytes.toBase64();
+    QByteArray lines;
+    for (qsizetype i = 0; i < base64.size(); i += 76)
+        lines += base64.mid(i, 76) + "\r\n";
+    return lines;
+}
+
 // A saved web page as the game's authors have them: one multipart/related
 // archive with CRLF line ends, an HTML part on a solid background and, when a
 // picture colour is given, a PNG picture in its own part.
 inline QByteArray mhtmlPage(const QColor &background, const QColor &picture = QColor())
 {
     QByteArray html = "<html><body style=\"margin:0;background:" + background.name().toLatin1() + "\">";
-    QByteArray pictureData;
-    if (picture.isValid()) {
-        QImage image(64, 64, QImage::Format_RGB32);
-        image.fill(picture);
-        QBuffer buffer(&pictureData);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
+    if (picture.isValid())
         html += "<img src=\"http://fixture.invalid/picture.png\" style=\"width:200px;height:200px\">";
-    }
     html += "</body></html>";
 
     QByteArray archive = "MIME-Version: 1.0\r\n"
@@ -32,11 +45,102 @@ inline QByteArray mhtmlPage(const QColor &background, const QColor &picture = QC
         archive += "------=_Part\r\n"
                    "Content-Type: image/png\r\n"
                    "Content-Transfer-Encoding: base64\r\n"
-                   "Content-Location: http://fixture.invalid/picture.png\r\n\r\n";
-        const QByteArray base64 = pictureData.toBase64();
-        for (qsizetype i = 0; i < base64.size(); i += 76)
-            archive += base64.mid(i, 76) + "\r\n";
+                   "Content-Location: http://fixture.invalid/picture.png\r\n\r\n"
+                   + base64Lines(pngOf(picture));
     }
     archive += "------=_Part--\r\n";
     return archive;
+}
+
+// Quoted-printable as the old browsers wrote it: lines of at most 76
+// characters, which may break a name or a URL anywhere with a soft break.
+inline QByteArray quotedPrintable(const QByteArray &text)
+{
+    QByteArray encoded, line;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const uchar c = uchar(text[i]);
+        if (c == '\r' && text.mid(i, 2) == "\r\n") {
+            encoded += line + "\r\n";
+            line.clear();
+            ++i;
+            continue;
+        }
+        const QByteArray symbol = (c == '=' || c < 32 || c > 126) ? "=" + QByteArray::number(c, 16).toUpper().rightJustified(2, '0')
+                                                                  : QByteArray(1, char(c));
+        if (line.size() + symbol.size() > 75) {
+            encoded += line + "=\r\n";
+            line.clear();
+        }
+        line += symbol;
+    }
+    return encoded + line;
+}
+
+// How a page saved from a file on disk names its parts.
+enum class LocalSaving {
+    // The old Windows browser's way: windows-1251 quoted-printable HTML, file:///C:/ locations, the
+    // picture asked for by its absolute location and the style sheet by a relative one.
+    DriveLetters,
+    // A Unix path, the HTML's references relative to it (q_files/image001.png).
+    RelativeToUnixPath,
+    // A file: page whose parts are named by their Content-ID alone, asked for as cid: URLs.
+    ContentIds,
+};
+
+// A page saved from a file on disk: a style sheet that sets the margin and
+// the background, and a 200 x 200 picture at the top left, all in the archive.
+inline QByteArray locallySavedPage(LocalSaving saving, const QColor &background, const QColor &picture)
+{
+    QByteArray page, style, image, boundary = "----=_NextPart_000_0000_01D6A1B2.3C4D5E60";
+    QByteArray htmlHeaders, styleHeaders, imageHeaders;
+    const QByteArray css = "body { margin: 0; background: " + background.name().toLatin1()
+                         + "; }\r\nimg { display: block; width: 200px; height: 200px; }\r\n";
+    switch (saving) {
+    case LocalSaving::DriveLetters: {
+        const QByteArray folder = "file:///C:/Documents%20and%20Settings/Teacher/Desktop/";
+        // "Вопрос: что на картинке?" in windows-1251.
+        const QByteArray words = "\xC2\xEE\xEF\xF0\xEE\xF1: \xF7\xF2\xEE \xED\xE0 \xEA\xE0\xF0\xF2\xE8\xED\xEA\xE5?";
+        const QByteArray html = "<HTML><HEAD>\r\n<META http-equiv=Content-Type content=\"text/html; charset=windows-1251\">\r\n"
+                                "<LINK href=\"q_files/style.css\" type=text/css rel=stylesheet>\r\n"
+                                "</HEAD>\r\n<BODY><IMG src=\"" + folder + "q_files/image001.png\" width=200 height=200>\r\n<P>"
+                              + words + "</P></BODY></HTML>\r\n";
+        htmlHeaders = "Content-Type: text/html;\r\n\tcharset=\"windows-1251\"\r\nContent-Transfer-Encoding: quoted-printable\r\n"
+                      "Content-Location: " + folder + "q.htm\r\n";
+        page = quotedPrintable(html);
+        styleHeaders = "Content-Type: text/css;\r\n\tcharset=\"windows-1251\"\r\nContent-Transfer-Encoding: quoted-printable\r\n"
+                       "Content-Location: " + folder + "q_files/style.css\r\n";
+        style = quotedPrintable(css);
+        imageHeaders = "Content-Type: image/png\r\nContent-Transfer-Encoding: base64\r\n"
+                       "Content-Location: " + folder + "q_files/image001.png\r\n";
+        break;
+    }
+    case LocalSaving::RelativeToUnixPath: {
+        const QByteArray folder = "file:///home/author/quiz%20night/";
+        page = "<!DOCTYPE html>\r\n<html><head><meta charset=\"utf-8\">"
+               "<link rel=\"stylesheet\" href=\"q_files/style.css\"></head>\r\n"
+               "<body><img src=\"q_files/image001.png\" alt=\"\"><p>Что на картинке?</p></body></html>\r\n";
+        htmlHeaders = "Content-Type: text/html; charset=utf-8\r\nContent-Location: " + folder + "q.html\r\n";
+        style = css;
+        styleHeaders = "Content-Type: text/css\r\nContent-Location: " + folder + "q_files/style.css\r\n";
+        imageHeaders = "Content-Type: image/png\r\nContent-Transfer-Encoding: base64\r\n"
+                       "Content-Location: " + folder + "q_files/image001.png\r\n";
+        break;
+    }
+    case LocalSaving::ContentIds:
+        page = "<html><head><link rel=\"stylesheet\" href=\"cid:style.css@01D6A1B2\"></head>\r\n"
+               "<body><img src=\"cid:image001.png@01D6A1B2\"><p>What is in the picture?</p></body></html>\r\n";
+        htmlHeaders = "Content-Type: text/html; charset=us-ascii\r\nContent-Location: file:///C:/Quiz/q.htm\r\n";
+        style = css;
+        styleHeaders = "Content-Type: text/css\r\nContent-ID: <style.css@01D6A1B2>\r\n";
+        imageHeaders = "Content-Type: image/png\r\nContent-Transfer-Encoding: base64\r\nContent-ID: <image001.png@01D6A1B2>\r\n";
+        break;
+    }
+    const QByteArray delimiter = "--" + boundary + "\r\n";
+    return "MIME-Version: 1.0\r\n"
+           "Content-Type: multipart/related;\r\n\ttype=\"text/html\";\r\n\tboundary=\"" + boundary + "\"\r\n\r\n"
+           "This is a multi-part message in MIME format.\r\n\r\n"
+         + delimiter + htmlHeaders + "\r\n" + page + "\r\n"
+         + delimiter + styleHeaders + "\r\n" + style + "\r\n"
+         + delimiter + imageHeaders + "\r\n" + base64Lines(pngOf(picture))
+         + "\r\n--" + boundary + "--\r\n";
 }

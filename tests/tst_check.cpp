@@ -125,6 +125,7 @@ private slots:
     void notFiles_data();
     void notFiles();
     void slowPageGivenUp();
+    void pagesSavedFromDisk();
 };
 
 void TestCheck::goodFolder()
@@ -321,6 +322,38 @@ void TestCheck::slowPageGivenUp()
         if (other != u"t4v4.mht")
             QVERIFY2(statusOf(rowOf(run.table, other)) == u"OK", qPrintable(other + u'\n' + run.table));
     }
+}
+
+// Each way of naming the parts of a page saved from a file on disk is OK;
+// only a part the archive really lacks is an error.
+void TestCheck::pagesSavedFromDisk()
+{
+    QTemporaryDir folder;
+    const QDir dir(folder.path());
+    QVERIFY2(makeGoodFolder(dir), "could not write the content folder");
+    const QColor background(0x14, 0x24, 0x5c);
+    const QByteArray relative = locallySavedPage(LocalSaving::RelativeToUnixPath, background, Qt::yellow);
+    QByteArray lacking = relative;
+    lacking.replace("Content-Location: file:///home/author/quiz%20night/q_files/image001.png",
+                    "Content-Location: file:///home/author/quiz%20night/q_files/image002.png");
+    QVERIFY(lacking != relative);
+    QVERIFY(writeFile(dir, u"t1v1.mht"_s, locallySavedPage(LocalSaving::DriveLetters, background, Qt::yellow))
+            && writeFile(dir, u"t1v2.mht"_s, relative)
+            && writeFile(dir, u"t1v3.mht"_s, locallySavedPage(LocalSaving::ContentIds, background, Qt::yellow))
+            && writeFile(dir, u"t1v4.mht"_s, lacking));
+
+    const Run run = runCheck(folder.path());
+    for (const QString &file : {u"t1v1.mht"_s, u"t1v2.mht"_s, u"t1v3.mht"_s}) {
+        const QString row = rowOf(run.table, file);
+        QVERIFY2(statusOf(row) == u"OK" && row.contains(u"3 parts: HTML and 1 picture; the web engine shows it"),
+                 qPrintable(row));
+    }
+    const QString row = rowOf(run.table, u"t1v4.mht"_s);
+    QCOMPARE(statusOf(row), u"ERROR"_s);
+    for (const QString &detail : {u"the picture \"q_files/image001.png\" asked for by part 1"_s,
+                                  u"is not in the archive"_s, u"the web engine cannot show the picture"_s})
+        QVERIFY2(row.contains(detail), qPrintable(QStringLiteral("no \"%1\" in\n%2").arg(detail, row)));
+    QCOMPARE(run.exitCode, 1);
 }
 
 QTEST_GUILESS_MAIN(TestCheck)

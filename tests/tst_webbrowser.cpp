@@ -6,15 +6,20 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWebEngineDownloadRequest>
 #include <QWebEngineLoadingInfo>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
 #include <QWebEngineView>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 #include <sys/shm.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <functional>
@@ -124,6 +129,49 @@ std::function<bool(const QImage &)> pageOf(QRgb background, QRgb picture)
     };
 }
 
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// A local page with a style sheet and a picture beside it, saved by the
+// engine's own MHTML writer in a profile of its own; empty when it failed.
+QByteArray engineSavedPage(const QString &folder, QRgb background, QRgb picture)
+{
+    const QByteArray css = "body { margin: 0; background: " + QColor(background).name().toLatin1()
+                         + "; }\nimg { display: block; width: 200px; height: 200px; }\n";
+    if (!QDir().mkpath(folder + "/q_files") || !writeFile(folder + "/q_files/style.css", css)
+        || !writeFile(folder + "/q_files/image001.png", pngOf(QColor(picture)))
+        || !writeFile(folder + "/q.html", "<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
+                                          "<link rel=\"stylesheet\" href=\"q_files/style.css\"></head>"
+                                          "<body><img src=\"q_files/image001.png\"><p>Что на картинке?</p></body></html>"))
+        return {};
+    QWebEngineProfile profile;
+    QWebEnginePage page(&profile);
+    bool loaded = false, saved = false;
+    QObject::connect(&page, &QWebEnginePage::loadFinished, [&](bool ok) { loaded = ok; });
+    QObject::connect(&profile, &QWebEngineProfile::downloadRequested, [&](QWebEngineDownloadRequest *download) {
+        QObject::connect(download, &QWebEngineDownloadRequest::isFinishedChanged, [&saved, download] {
+            saved = download->state() == QWebEngineDownloadRequest::DownloadCompleted;
+        });
+    });
+    page.load(QUrl::fromLocalFile(folder + "/q.html"));
+    if (!QTest::qWaitFor([&] { return loaded; }, 20000))
+        return {};
+    const QString path = folder + "/saved.mht";
+    page.save(path, QWebEngineDownloadRequest::MimeHtmlSaveFormat);
+    if (!QTest::qWaitFor([&] { return saved; }, 20000))
+        return {};
+    return readFile(path);
+}
+
 } // namespace
 
 class TestWebBrowser : public QObject {
@@ -140,6 +188,11 @@ private slots:
     void pageAskedForWhileAnotherLoadsComesOnView_data();
     void pageAskedForWhileAnotherLoadsComesOnView();
     void warmUpPageLoadsAndLeavesNoFile();
+    void pageSavedFromDiskShowsWhole_data();
+    void pageSavedFromDiskShowsWhole();
+    void fileBesideThePageIsNotShown();
+    void notARegularFileShowsBlank_data();
+    void notARegularFileShowsBlank();
 
 private:
     QString writePage(const QString &name, QRgb background, QRgb picture);
@@ -412,6 +465,122 @@ void TestWebBrowser::warmUpPageLoadsAndLeavesNoFile()
                      });
     QTRY_COMPARE(ends, QList{QWebEngineLoadingInfo::LoadSucceededStatus});
     QVERIFY2(files().isEmpty(), qPrintable(files().join(", ")));
+}
+
+void TestWebBrowser::pageSavedFromDiskShowsWhole_data()
+{
+    QTest::addColumn<QByteArray>("page");
+    QTest::addColumn<QRgb>("background");
+    QTest::addColumn<QRgb>("picture");
+
+    QTest::newRow("old browser: windows-1251, quoted-printable, file:///C:/")
+        << locallySavedPage(LocalSaving::DriveLetters, QColor(green), QColor(blue)) << green << blue;
+    QTest::newRow("references relative to a file:/// Unix path")
+        << locallySavedPage(LocalSaving::RelativeToUnixPath, QColor(blue), QColor(yellow)) << blue << yellow;
+    QTest::newRow("cid: parts of a file: page")
+        << locallySavedPage(LocalSaving::ContentIds, QColor(yellow), QColor(red)) << yellow << red;
+    const QByteArray saved = engineSavedPage(folder_.filePath("local page"), red, green);
+    QVERIFY2(saved.contains("file://"), "the engine's writer did not save the local page with its file: locations");
+    QTest::newRow("the engine's own MHTML writer, from a local page") << saved << red << green;
+}
+
+void TestWebBrowser::pageSavedFromDiskShowsWhole()
+{
+    QFETCH(QByteArray, page);
+    QFETCH(QRgb, background);
+    QFETCH(QRgb, picture);
+    const QString path = pages_ + "/saved from disk.mht";
+    QVERIFY(writeFile(path, page));
+
+    // The engine's copy goes to the temporary folder, and from it once read.
+    const QString temporary = folder_.filePath("copies");
+    QVERIFY(QDir().mkpath(temporary));
+    const QByteArray tmpdir = qgetenv("TMPDIR");
+    qputenv("TMPDIR", temporary.toLocal8Bit());
+    const auto restore = qScopeGuard([&tmpdir] {
+        if (tmpdir.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", tmpdir);
+    });
+
+    constexpr QRgb absent = 0xFF123456;
+    const QString problem = navigateAndWatch(path, true, absent, backgroundOf(background),
+                                             pageOf(background, picture), "page saved from disk");
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    QCOMPARE(browser_->LocationURL(), QUrl::fromLocalFile(path).toString());
+    QVERIFY2(readFile(path) == page, "the page's file was changed");
+    const QStringList left = QDir(temporary).entryList(QDir::Files | QDir::Hidden);
+    QVERIFY2(left.isEmpty(), qPrintable("left in the temporary folder: " + left.join(", ")));
+}
+
+// The page's own folder has the picture its HTML names, but the archive
+// does not: neither its relative nor its absolute file: URL is loaded.
+void TestWebBrowser::fileBesideThePageIsNotShown()
+{
+    const QString path = pages_ + "/beside.mht";
+    const QByteArray picture = QUrl::fromLocalFile(pages_ + "/beside.png").toEncoded();
+    QVERIFY(writeFile(pages_ + "/beside.png", pngOf(QColor(red))));
+    QByteArray page = locallySavedPage(LocalSaving::RelativeToUnixPath, QColor(blue), QColor(yellow));
+    page.replace("file:///home/author/quiz%20night/", QUrl::fromLocalFile(pages_ + '/').toEncoded())
+        .replace("<img src=\"q_files/image001.png\" alt=\"\">",
+                 "<img src=\"beside.png\" style=\"width:200px;height:200px\"><img src=\"" + picture + "\">");
+    QVERIFY(writeFile(path, page));
+
+    const auto plainBlue = [](const QImage &frame) { return at(frame, inPicture) == blue && !contains(frame, red); };
+    QString problem = navigateAndWatch(path, true, red, backgroundOf(blue), plainBlue, "page beside a picture");
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    QVariant shown;
+    qobject_cast<QWebEngineView *>(browser_->Widget())
+        ->page()
+        ->runJavaScript("Array.prototype.map.call(document.images, function(i) { return i.naturalWidth; }).join()",
+                        QWebEngineScript::ApplicationWorld, [&shown](const QVariant &widths) { shown = widths; });
+    QTRY_COMPARE(shown.toString(), QString("0,0"));
+    QTest::qWait(500);
+    const QImage view = browser_->Widget()->grab().toImage();
+    QVERIFY2(!contains(view.convertToFormat(QImage::Format_RGB32), red), "the file beside the page is on view");
+}
+
+void TestWebBrowser::notARegularFileShowsBlank_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a named pipe") << "pipe";
+    QTest::newRow("a device") << "device";
+    QTest::newRow("a folder") << "folder";
+}
+
+void TestWebBrowser::notARegularFileShowsBlank()
+{
+    QFETCH(QString, kind);
+    const QString path = pages_ + "/t1v1 " + kind + ".mht";
+    if (kind == "pipe")
+        QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else if (kind == "device")
+        QVERIFY(QFile::link("/dev/zero", path));
+    else
+        QVERIFY(QDir().mkpath(path));
+
+    // Read, a pipe would hold the engine for good and a device fill the
+    // memory; a folder would show the host's files.
+    QWebEnginePage *page = qobject_cast<QWebEngineView *>(browser_->Widget())->page();
+    bool ended = false;
+    const auto watch = connect(page, &QWebEnginePage::loadingChanged, [&ended](const QWebEngineLoadingInfo &info) {
+        ended = ended || info.status() != QWebEngineLoadingInfo::LoadStartedStatus;
+    });
+    QElapsedTimer clock;
+    clock.start();
+    browser_->Navigate(path);
+    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString("Navigate took %1 ms").arg(clock.elapsed())));
+    QCOMPARE(browser_->LocationURL(), QUrl::fromLocalFile(path).toString());
+    form_->Show();
+    QTRY_VERIFY2_WITH_TIMEOUT(ended, "the engine did not finish loading within 10 s", 10000);
+    disconnect(watch);
+    QString text = "(none)";
+    page->toPlainText([&text](const QString &plain) { text = plain; });
+    QTRY_COMPARE(text, QString());
+    // The game goes on: the next question shows.
+    const QString problem = navigateAndWatch(pageA_, true, 0xFF123456, backgroundOf(red), pageOf(red, blue), "after");
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
 }
 
 int main(int argc, char *argv[])

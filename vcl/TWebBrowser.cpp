@@ -1,5 +1,6 @@
 #include "TWebBrowser.h"
 #include "ControlWidget.h"
+#include "WebArchive.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -142,7 +143,17 @@ QWebEngineView *TWebBrowser::view() const
 
 void TWebBrowser::Navigate(const QString &path)
 {
-    location_ = QUrl::fromLocalFile(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+    const QFileInfo file(path);
+    location_ = QUrl::fromLocalFile(QDir::cleanPath(file.absoluteFilePath()));
+    // A pipe, a device or a folder would hold the engine reading it for good.
+    if (file.exists() && !file.isFile()) {
+        pageCopy_.reset();
+        source_ = QUrl(QStringLiteral("about:blank"));
+    } else if ((pageCopy_ = engineCopy(path))) {
+        source_ = QUrl::fromLocalFile(pageCopy_->fileName());
+    } else {
+        source_ = location_;
+    }
     if (QQuickWidget *drawing = Drawing(); drawing && drawing->isVisible())
         RememberPicture(drawing);
     waiting_ = true;
@@ -158,7 +169,7 @@ void TWebBrowser::Navigate(const QString &path)
     if (deferred_)
         view()->stop();
     else
-        Load(location_);
+        Load(source_);
 }
 
 void TWebBrowser::Load(const QUrl &url)
@@ -239,13 +250,14 @@ void TWebBrowser::LoadingChanged(const QWebEngineLoadingInfo &info)
             view(),
             [this] {
                 if (!loading_)
-                    Load(location_);
+                    Load(source_);
             },
             Qt::QueuedConnection);
         return;
     }
-    if (info.url() != location_)
+    if (info.url() != source_)
         return;
+    pageCopy_.reset();
     loaded_ = true;
     CheckPainted();
 }

@@ -37,7 +37,8 @@ public:
     explicit TWebBrowser(TComponent *AOwner);
 
     // Shows the page at a file path in the control's area; a missing file
-    // shows the engine's error page (ERR_FILE_NOT_FOUND).
+    // shows the engine's error page (ERR_FILE_NOT_FOUND), and one that is not
+    // a regular file a blank page.
     void Navigate(const QString &path);
     // The file URL last navigated to, empty before the first Navigate.
     QString LocationURL() const;
@@ -65,6 +66,10 @@ private:
     QWidget *cover_ = nullptr;
     QTimer *fallback_ = nullptr;
     QUrl location_;
+    // What the engine was given for it: the page's file, the copy of it the
+    // engine can show whole until the engine has read it, or a blank page.
+    QUrl source_;
+    std::unique_ptr<QTemporaryFile> pageCopy_;
     // The warm-up page's file, until the engine has read it.
     std::unique_ptr<QTemporaryFile> warmUp_;
     // What the view showed when the page changed, or last showed before it

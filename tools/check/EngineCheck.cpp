@@ -1,8 +1,10 @@
 #include "EngineCheck.h"
 #include "EnginePage.h"
+#include "WebArchive.h"
 
 #include <QEventLoop>
 #include <QPointer>
+#include <QTemporaryFile>
 #include <QTimer>
 #include <QUrl>
 #include <QWebEngineLoadingInfo>
@@ -48,6 +50,14 @@ bool isBlockedScript(const QString &message)
             || message.startsWith(QStringLiteral("Refused to execute the redirect"));
 }
 
+// The page as the question window gives it to the engine: the file itself,
+// or the copy of it the engine can show whole, kept in `copy` until read.
+QUrl pageUrl(const QString &path, std::unique_ptr<QTemporaryFile> &copy)
+{
+    copy = engineCopy(path);
+    return QUrl::fromLocalFile(copy ? copy->fileName() : path);
+}
+
 } // namespace
 
 EngineCheck::EngineCheck()
@@ -61,7 +71,8 @@ EngineCheck::EngineCheck()
 
 void EngineCheck::check(const QString &path, Report::Row &row)
 {
-    const QUrl url = QUrl::fromLocalFile(path);
+    std::unique_ptr<QTemporaryFile> copy;
+    const QUrl url = pageUrl(path, copy);
     QEventLoop loop;
     QTimer timeout;
     timeout.setSingleShot(true);

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+#include <memory>
+
+class QTemporaryFile;
+
+// A saved page as the web engine can show it whole.
+//
+// The engine takes each part of an archive by the part's location, but the
+// engine's own rule (Qt WebEngine 6.4, its Chromium: "Not allowed to load
+// local resource") refuses every part whose location is a file: URL, even
+// one the archive holds. A page saved from a file on disk names all its
+// parts so. Its copy
+// for the engine gives each file: location, in the part headers and in the
+// page's and style sheets' absolute references, the same path on a
+// placeholder origin under the reserved .invalid domain: a reference
+// relative to the page resolves as it did, to the part the archive holds
+// or to nothing, and never to a file of this computer.
+
+// The archive with its file: locations so moved, or an empty array when it
+// has none and the engine can take it as it stands.
+QByteArray engineArchive(QByteArrayView archive);
+
+// The page file at `path` as the engine is to be given it: null when the file
+// itself will do (or cannot be read, which the engine then reports), else a
+// private temporary copy of engineArchive's, removed with the object.
+std::unique_ptr<QTemporaryFile> engineCopy(const QString &path);
