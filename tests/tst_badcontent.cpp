@@ -33,6 +33,8 @@
 #include <set>
 #include <sys/stat.h>
 
+#include <sys/stat.h>
+
 // What the host sees when the author's files are bad: a clear report or a
 // page on view, and the game goes on without losing a score.
 //
@@ -579,6 +581,8 @@ private slots:
     void initTestCase();
     void trackAtStartUp_data();
     void trackAtStartUp();
+    void pageNotAFileThenAltF4Ends_data();
+    void pageNotAFileThenAltF4Ends();
     void inGame_data();
     void inGame();
 
@@ -659,6 +663,54 @@ void TestBadContent::trackAtStartUp()
     QCOMPARE(game.exitCode(), 1);
     const QString output = QString::fromUtf8(game.readAllStandardError());
     QVERIFY2(output.contains("Exception EMCIDeviceError in module trimbola.\n\n" + report), qPrintable(output));
+}
+
+void TestBadContent::pageNotAFileThenAltF4Ends_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a named pipe") << "pipe";
+    QTest::newRow("a device") << "device";
+    QTest::newRow("a folder") << "folder";
+}
+
+// The real game with t1v1.mht that is no file: its question opens, and
+// Alt+F4 ends the game at once, with nothing left reading the page.
+void TestBadContent::pageNotAFileThenAltF4Ends()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir content;
+    for (const char *name : {"tema.txt", "fon.mp3"})
+        QVERIFY(QFile::copy(QString(TRIMBOLA_DEMO_DIR "/") + name, content.filePath(name)));
+    const QString page = content.filePath("t1v1.mht");
+    if (kind == "pipe")
+        QCOMPARE(mkfifo(QFile::encodeName(page).constData(), 0600), 0);
+    else if (kind == "device")
+        QVERIFY(QFile::link("/dev/zero", page));
+    else
+        QVERIFY(QDir().mkpath(page));
+
+    QProcess game;
+    game.start(TRIMBOLA_EXECUTABLE, {content.path()});
+    QVERIFY(game.waitForStarted());
+    const QString board = waitForWindow("Тримбола");
+    QVERIFY2(!board.isEmpty(), "the title screen did not appear");
+    // The start button, then the first theme's 100 (the e2e test's points).
+    xdotool({"mousemove", "--sync", "960", "1050", "click", "1"});
+    QTest::qWait(1000);
+    xdotool({"mousemove", "--sync", "475", "85", "click", "1"});
+    const QString question = waitForWindow("Вопрос");
+    QVERIFY2(!question.isEmpty(), "the question window did not open");
+    QTest::qWait(1000);
+    QVERIFY2(game.state() == QProcess::Running, "the game ended on the question");
+    // Alt+F4 on the question dismisses it, on the board ends the game.
+    xdotool({"windowfocus", "--sync", question});
+    xdotool({"key", "alt+F4"});
+    QTest::qWait(500);
+    xdotool({"windowfocus", "--sync", board});
+    xdotool({"key", "alt+F4"});
+    QVERIFY2(game.waitForFinished(10000), "the game was still running 10 s after Alt+F4");
+    QCOMPARE(game.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(game.exitCode(), 0);
 }
 
 void TestBadContent::inGame_data()
