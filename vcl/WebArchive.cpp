@@ -204,18 +204,47 @@ void moveBodyReferences(QByteArrayView archive, const Part &part, std::vector<Ed
     edits.push_back({part.bodyFrom, part.bodyTo, encoded});
 }
 
-bool moveLocations(const std::vector<Header> &headers, std::vector<Edit> &edits)
+bool isFileLocation(const Header &header)
 {
-    bool moved = false;
+    return (header.name == "content-location" || header.name == "snapshot-content-location")
+        && startsWithNoCase(header.value, FileScheme);
+}
+
+bool hasFileLocation(const std::vector<Header> &headers)
+{
+    return std::any_of(headers.begin(), headers.end(), isFileLocation);
+}
+
+void moveLocations(const std::vector<Header> &headers, std::vector<Edit> &edits)
+{
     for (const Header &header : headers) {
-        if ((header.name == "content-location" || header.name == "snapshot-content-location")
-            && startsWithNoCase(header.value, FileScheme)) {
-            QByteArray line = header.name == "content-location" ? "Content-Location: " : "Snapshot-Content-Location: ";
-            edits.push_back({header.from, header.to, line + placeholderUrl(header.value) + "\r\n"});
-            moved = true;
+        if (isFileLocation(header)) {
+            const QByteArray name = header.name == "content-location" ? "Content-Location: " : "Snapshot-Content-Location: ";
+            edits.push_back({header.from, header.to, name + placeholderUrl(header.value) + "\r\n"});
         }
     }
-    return moved;
+}
+
+// Where the first delimiter line of a multipart archive whose top headers
+// end at `from` begins, or -1.
+qsizetype firstDelimiter(QByteArrayView archive, qsizetype from, const QByteArray &delimiter)
+{
+    if (archive.sliced(from).startsWith(delimiter))
+        return from;
+    const qsizetype at = archive.indexOf("\r\n" + delimiter, from);
+    return at < 0 ? -1 : at + 2;
+}
+
+// The headers of the first part, found without looking through its body.
+std::vector<Header> firstPartHeaders(QByteArrayView archive, qsizetype from, const QByteArray &boundary)
+{
+    const QByteArray delimiter = "--" + boundary;
+    const qsizetype at = firstDelimiter(archive, from, delimiter);
+    const qsizetype lineEnd = at < 0 ? -1 : archive.indexOf("\r\n", at);
+    const qsizetype blank = lineEnd < 0 ? -1 : archive.indexOf("\r\n\r\n", lineEnd);
+    if (blank < 0)
+        return {};
+    return parseHeaders(archive, lineEnd + 2, std::max(blank + 2, lineEnd + 2));
 }
 
 // The parts of a multipart archive whose top headers end at `from`; a part
@@ -225,13 +254,9 @@ std::vector<Part> parseParts(QByteArrayView archive, qsizetype from, const QByte
     std::vector<Part> parts;
     const QByteArray delimiter = "--" + boundary;
     const QByteArray nextDelimiter = "\r\n" + delimiter;
-    qsizetype at = from;
-    if (!archive.sliced(from).startsWith(delimiter)) {
-        at = archive.indexOf(nextDelimiter, from);
-        if (at < 0)
-            return parts;
-        at += 2;
-    }
+    qsizetype at = firstDelimiter(archive, from, delimiter);
+    if (at < 0)
+        return parts;
     while (true) {
         at += delimiter.size();
         if (archive.sliced(at).startsWith("--"))
@@ -262,21 +287,27 @@ QByteArray engineArchive(QByteArrayView archive)
     if (blank < 0)
         return {};
     const std::vector<Header> top = parseHeaders(archive, 0, blank + 2);
-    std::vector<Edit> edits;
-    bool moved = moveLocations(top, edits);
     const Header *type = findHeader(top, "content-type");
     const QByteArray boundary = type ? parameter(type->value, "boundary") : QByteArray();
-    std::vector<Part> parts;
-    if (!boundary.isEmpty())
-        parts = parseParts(archive, blank + 4, boundary);
-    else
-        parts.push_back({top, 0, blank + 4, archive.size()});
-    for (const Part &part : parts) {
-        if (!boundary.isEmpty())
-            moved = moveLocations(part.headers, edits) || moved;
-    }
-    if (!moved)
+    // A page saved from a file on disk says so in its own location, the
+    // archive's or its first part's: an ordinary page, whatever its size, is
+    // looked through no further.
+    const qsizetype body = blank + 4;
+    bool fromDisk = hasFileLocation(top);
+    if (!fromDisk && !boundary.isEmpty())
+        fromDisk = hasFileLocation(firstPartHeaders(archive, body, boundary));
+    if (!fromDisk)
         return {};
+    std::vector<Edit> edits;
+    moveLocations(top, edits);
+    std::vector<Part> parts;
+    if (boundary.isEmpty()) {
+        parts.push_back({top, 0, body, archive.size()});
+    } else {
+        parts = parseParts(archive, body, boundary);
+        for (const Part &part : parts)
+            moveLocations(part.headers, edits);
+    }
     for (const Part &part : parts)
         moveBodyReferences(archive, part, edits);
 

@@ -21,8 +21,9 @@ class QTemporaryFile;
 // relative to the page resolves as it did, to the part the archive holds
 // or to nothing, and never to a file of this computer.
 
-// The archive with its file: locations so moved, or an empty array when it
-// has none and the engine can take it as it stands.
+// The archive with its file: locations so moved, or an empty array when the
+// page's own location (the archive's or its first part's) is not a file:
+// one and the engine takes the archive as it stands.
 QByteArray engineArchive(QByteArrayView archive);
 
 // The page file at `path` as the engine is to be given it: null when the file
