@@ -292,7 +292,7 @@ void TestCheck::notFiles()
     const QString cannotOpen = u"Cannot open file \"%1\". %2"_s;
     const std::pair<QString, QString> rows[] = {
             {ThemeFile, cannotOpen.arg(dir.filePath(ThemeFile), reason)},
-            {page, reason.toLower() + u", not a file: neither the check nor the game opens it"_s},
+            {page, reason.toLower() + u", not a file: the check does not open it, and the game cannot show the question"_s},
             {TrackFile, u"the game's player cannot open it, so the game stops at its start: "_s
                                 + cannotOpen.arg(dir.filePath(TrackFile), reason)}};
     for (const auto &[file, detail] : rows) {

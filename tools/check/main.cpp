@@ -47,8 +47,8 @@ Report::Row notAFilePage(const QString &page, QString kind)
 {
     kind[0] = kind[0].toLower();
     Report::Row row{page};
-    row.add(Status::Error, QStringLiteral("%1, not a file: neither the check nor the game opens it, so the question "
-                                          "behind its price cannot be shown").arg(kind));
+    row.add(Status::Error, QStringLiteral("%1, not a file: the check does not open it, and the game cannot show the "
+                                          "question behind its price").arg(kind));
     return row;
 }
 
