@@ -1,4 +1,5 @@
 #include "Startup.h"
+#include "HostWindow.h"
 #include "Unit1.h"
 #include "Unit2.h"
 
@@ -31,6 +32,7 @@ Alt+F4 on the board ends the game.
 struct CommandLine {
     QString folder;
     QScreen *screen = nullptr;
+    QScreen *hostScreen = nullptr;
 };
 
 void say(FILE *stream, const QString &text)
@@ -84,9 +86,14 @@ std::optional<int> readCommandLine(const QStringList &arguments, CommandLine &co
                                     QStringLiteral("Shows the board full screen on that screen, by its name or its "
                                                    "number in --list-screens (default: the primary screen)."),
                                     QStringLiteral("NAME|N"));
+    const QCommandLineOption hostScreen(QStringLiteral("host-screen"),
+                                        QStringLiteral("Opens the host's window on that screen: the scores, the prices "
+                                                       "left, and the question up with its answer (from the "
+                                                       "folder's answers.json)."),
+                                        QStringLiteral("NAME|N"));
     const QCommandLineOption listScreens(QStringLiteral("list-screens"),
                                          QStringLiteral("Lists the screens: number, name and size."));
-    parser.addOptions({help, version, screen, listScreens});
+    parser.addOptions({help, version, screen, hostScreen, listScreens});
     parser.addPositionalArgument(QStringLiteral("FOLDER"), QStringLiteral("The game's content folder."),
                                  QStringLiteral("[FOLDER]"));
 
@@ -108,11 +115,13 @@ std::optional<int> readCommandLine(const QStringList &arguments, CommandLine &co
         say(stdout, screenList() + u'\n');
         return 0;
     }
-    if (parser.isSet(screen)) {
-        commandLine.screen = findScreen(parser.value(screen));
-        if (!commandLine.screen) {
+    for (const auto &[option, chosen] : {std::pair{&screen, &commandLine.screen}, std::pair{&hostScreen, &commandLine.hostScreen}}) {
+        if (!parser.isSet(*option))
+            continue;
+        *chosen = findScreen(parser.value(*option));
+        if (!*chosen) {
             say(stderr, QStringLiteral("trimbola: no screen \"%1\"; the screens are: %2\n")
-                                .arg(parser.value(screen), screenList().replace(u'\n', QStringLiteral("; "))));
+                                .arg(parser.value(*option), screenList().replace(u'\n', QStringLiteral("; "))));
             return UsageError;
         }
     }
@@ -153,5 +162,8 @@ std::optional<int> StartGame(const QStringList &arguments)
     Application->CreateForm(Form1);
     Form1->SetMonitor(commandLine.screen);
     Application->CreateForm(Form2);
+    // Shown before the board, which then takes the focus as it always has.
+    if (commandLine.hostScreen)
+        (new HostWindow(Application, commandLine.hostScreen))->Show();
     return std::nullopt;
 }

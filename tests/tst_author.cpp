@@ -8,6 +8,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -187,7 +190,8 @@ QStringList folderEntries(const QString &path)
 
 QStringList contentFileNames()
 {
-    QStringList names{QStringLiteral("fon.mp3"), QStringLiteral("tema.txt")};
+    QStringList names{QStringLiteral("answers.json"), QStringLiteral("fon.mp3"), QStringLiteral("host.pdf"),
+                      QStringLiteral("tema.txt")};
     for (int theme = 1; theme <= 5; ++theme) {
         for (int question = 1; question <= 5; ++question)
             names.append(QStringLiteral("t%1v%2.mht").arg(theme).arg(question));
@@ -230,6 +234,7 @@ class TestAuthor : public QObject
 private slots:
     void initTestCase();
     void writesContentFolder();
+    void writesTheHostsNotesAndSheet();
     void archiveIsMultipartRelated();
     void pageShowsQuestionAndPicture();
     void badSourceIsReported_data();
@@ -250,7 +255,8 @@ void TestAuthor::initTestCase()
     QVERIFY(m_folder.isValid());
     QVERIFY(prepareFolder(m_folder.path()));
     const QByteArray source = QByteArray(gameSource())
-            .replace("100: Вопрос 1.1\n", "100: Вопрос 1.1\nВторая строка\n\nВторой абзац\npicture: pic.png\n")
+            .replace("100: Вопрос 1.1\n", "100: Вопрос 1.1\nВторая строка\n\nВторой абзац\npicture: pic.png\n"
+                                           "ответ: Италия\nanswer: <b>or</b> Italy\n")
             .prepend("# An author's note\nmusic: fon.mp3\n");
     const QString sourcePath = m_folder.filePath(QStringLiteral("game.txt"));
     QVERIFY(writeFile(sourcePath, source));
@@ -267,6 +273,30 @@ void TestAuthor::writesContentFolder()
              QByteArray("\xef\xbb\xbf"
                         "Тема 1\r\nТема 2\r\nТема 3\r\nТема 4\r\nТема 5\r\n"));
     QCOMPARE(readFile(m_out + QStringLiteral("/fon.mp3")), readFile(m_folder.filePath(QStringLiteral("fon.mp3"))));
+}
+
+void TestAuthor::writesTheHostsNotesAndSheet()
+{
+    QVERIFY2(m_run.exitCode == 0, qPrintable(m_run.errors));
+    const QJsonObject notes = QJsonDocument::fromJson(readFile(m_out + QStringLiteral("/answers.json"))).object();
+    QCOMPARE(notes.value(QStringLiteral("trimbola-answers")).toInt(), 1);
+    const QJsonArray themes = notes.value(QStringLiteral("themes")).toArray();
+    QCOMPARE(themes.size(), 5);
+    QCOMPARE(themes.at(4).toObject().value(QStringLiteral("theme")).toString(), QStringLiteral("Тема 5"));
+    const QJsonArray first = themes.at(0).toObject().value(QStringLiteral("questions")).toArray();
+    QCOMPARE(first.size(), 5);
+    QCOMPARE(first.at(0).toObject(), (QJsonObject{{QStringLiteral("price"), 100},
+                                                  {QStringLiteral("text"), QStringLiteral("Вопрос 1.1\nВторая строка\n\nВторой абзац")},
+                                                  {QStringLiteral("answer"), QStringLiteral("Италия\n<b>or</b> Italy")}}));
+    QCOMPARE(first.at(4).toObject(), (QJsonObject{{QStringLiteral("price"), 500},
+                                                  {QStringLiteral("text"), QStringLiteral("Вопрос 1.5")},
+                                                  {QStringLiteral("answer"), QString()}}));
+
+    // A PDF of A4 pages (595 x 842 points), printed by the web engine.
+    const QByteArray sheet = readFile(m_out + QStringLiteral("/host.pdf"));
+    QVERIFY2(sheet.startsWith("%PDF-"), sheet.left(20).constData());
+    QVERIFY2(sheet.contains("/MediaBox [0 0 594.95996 841.91998]") || sheet.contains("/MediaBox [0 0 595 842]"),
+             qPrintable(QString::fromLatin1(sheet.mid(sheet.indexOf("/MediaBox"), 40))));
 }
 
 void TestAuthor::archiveIsMultipartRelated()
@@ -398,7 +428,7 @@ void TestAuthor::foldersStayWhole_data()
         return QByteArray(game).replace("100: Вопрос 3.1\n", "100: Вопрос 3.1\npicture: " + file + '\n');
     };
     const QString out = QStringLiteral("out");
-    const QString wrote = QStringLiteral("Wrote %1/out: tema.txt, 25 pages, fon.mp3");
+    const QString wrote = QStringLiteral("Wrote %1/out: tema.txt, 25 pages, fon.mp3, answers.json, host.pdf");
     const QString replaced = QStringLiteral(" would be replaced by %1, which this command writes; "
                                             "rename the %2 or write into another folder");
     Entries earlierGame{{"game.txt", game}, {"out/notes.txt", "the author's own notes"},
@@ -513,6 +543,9 @@ void TestAuthor::demoIsCurrent()
     const Run run = runAuthor(demo.filePath(QStringLiteral("source/game.txt")), out.path());
     QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
     for (const QString &name : contentFileNames()) {
+        // The sheet carries the time it was printed.
+        if (name == u"host.pdf")
+            continue;
         QVERIFY2(readFile(out.filePath(name)) == readFile(demo.filePath(name)),
                  qPrintable(name + QStringLiteral(" differs from what demo/source/game.txt makes; "
                                                   "run scripts/author-demo")));

@@ -108,6 +108,23 @@ Fault write(const QString &name, const QByteArray &bytes)
     return [=](const QDir &folder) { return writeFile(folder, name, bytes); };
 }
 
+// The host's notes for the good folder's themes, each answer as given.
+QByteArray answers(const QByteArray &firstTheme, const QByteArray &answer)
+{
+    QByteArray themes;
+    for (const QByteArray &theme : Themes.split('\n')) {
+        if (theme.trimmed().isEmpty())
+            continue;
+        QByteArray questions;
+        for (int price = 100; price <= 500; price += 100)
+            questions += (price > 100 ? ","_ba : ""_ba) + "{\"price\": " + QByteArray::number(price)
+                         + ", \"text\": \"?\", \"answer\": \"" + answer + "\"}";
+        themes += (themes.isEmpty() ? ""_ba : ","_ba) + "{\"theme\": \""
+                  + (themes.isEmpty() ? firstTheme : theme.trimmed()) + "\", \"questions\": [" + questions + "]}";
+    }
+    return "{\"trimbola-answers\": 1, \"themes\": [" + themes + "]}";
+}
+
 Fault remove(const QString &name)
 {
     return [=](const QDir &folder) { return QFile::remove(folder.filePath(name)); };
@@ -221,6 +238,19 @@ void TestCheck::faults_data()
                            u"has 2 scripts, such as \"<script>\": the game runs no script"_s,
                            u"the web engine shows it"_s}
             << 0;
+    const QString notes = u"answers.json"_s;
+    QTest::newRow("answers.json")
+            << write(notes, answers("Космос", "Да")) << notes << u"OK"_s
+            << QStringList{u"25 of 25 questions have an answer for the host"_s} << 0;
+    QTest::newRow("answers.json without answers")
+            << write(notes, answers("Космос", "")) << notes << u"WARNING"_s
+            << QStringList{u"25 questions have no answer for the host"_s} << 0;
+    QTest::newRow("answers.json of another game")
+            << write(notes, answers("Химия", "Да")) << notes << u"ERROR"_s
+            << QStringList{u"theme 1 is \"Химия\" here but \"Космос\" in tema.txt"_s} << 1;
+    QTest::newRow("answers.json not JSON")
+            << write(notes, "{\"trimbola-answers\": 1, "_ba) << notes << u"ERROR"_s
+            << QStringList{u"the host window cannot read it, so it shows theme and price only: not JSON"_s} << 1;
     QTest::newRow("no fon.mp3")
             << remove(TrackFile) << TrackFile << u"MISSING"_s << QStringList{u"not in the folder"_s} << 1;
     QTest::newRow("fon.mp3 not audio")

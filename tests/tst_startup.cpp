@@ -1,14 +1,17 @@
+#include "HostWindow.h"
 #include "Startup.h"
 #include "Unit1.h"
 #include "Unit2.h"
 #include "VclTestMain.h"
 
 #include "TButton.h"
+#include "TImage.h"
 #include "TPanel.h"
 
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
+#include <QApplication>
+#include <QLabel>
 #include <QScreen>
 #include <QTemporaryDir>
 
@@ -20,7 +23,38 @@ constexpr char Screens[] = R"({"screens": [
   {"name": "PROJECTOR", "x": 1280, "y": 0, "width": 1920, "height": 1080, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}
 ]})";
 
+const QRect Laptop(0, 0, 1280, 720);
 const QRect Projector(1280, 0, 1920, 1080);
+
+QWidget *hostWindow()
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->windowTitle() == "Тримбола: ведущий" && window->isVisible())
+            return window;
+    }
+    return nullptr;
+}
+
+// All that a host window says.
+QString textOf(const QWidget *window)
+{
+    QStringList texts;
+    if (window) {
+        for (const QLabel *label : window->findChildren<QLabel *>())
+            texts << label->text();
+    }
+    return texts.join('\n');
+}
+
+TPanel *cell(int number)
+{
+    for (int i = 0; i < Form1->ComponentCount(); ++i) {
+        auto *panel = dynamic_cast<TPanel *>(Form1->Components(i));
+        if (panel && panel != Form1->Panel1 && panel->Tag() == number)
+            return panel;
+    }
+    return nullptr;
+}
 
 } // namespace
 
@@ -30,36 +64,82 @@ class TestStartup : public QObject {
 
 private slots:
     void boardAndQuestionOnTheChosenScreen();
+    void hostWindowWithoutTheAnswers_data();
+    void hostWindowWithoutTheAnswers();
+
+private:
+    QTemporaryDir content_;
 };
 
+// The board on the projector, the host's window on the laptop, as a host
+// starts a game night.
 void TestStartup::boardAndQuestionOnTheChosenScreen()
 {
     QCOMPARE(QGuiApplication::screens().size(), 2);
-    QTemporaryDir content;
-    for (const QString &name : QDir(TRIMBOLA_DEMO_DIR).entryList({"*.mht", "tema.txt", "fon.mp3"}, QDir::Files))
-        QVERIFY(QFile::copy(TRIMBOLA_DEMO_DIR "/" + name, content.filePath(name)));
-    const QString saved = QDir::currentPath();
+    for (const QString &name : QDir(TRIMBOLA_DEMO_DIR).entryList({"*.mht", "tema.txt", "fon.mp3", "answers.json"}, QDir::Files))
+        QVERIFY(QFile::copy(TRIMBOLA_DEMO_DIR "/" + name, content_.filePath(name)));
 
-    QCOMPARE(StartGame({"trimbola", "--screen", "2", content.path()}), std::nullopt);
-    QCOMPARE(QDir::currentPath(), QDir(content.path()).canonicalPath());
+    QCOMPARE(StartGame({"trimbola", "--screen", "2", "--host-screen", "1", content_.path()}), std::nullopt);
+    QCOMPARE(QDir::currentPath(), QDir(content_.path()).canonicalPath());
     Form1->Show();
     QVERIFY(QTest::qWaitForWindowExposed(Form1->Widget()));
     QCOMPARE(Form1->Widget()->geometry(), Projector);
     QCOMPARE(Form1->Widget()->screen()->name(), QString("PROJECTOR"));
+    QVERIFY(hostWindow());
+    QVERIFY2(Laptop.contains(hostWindow()->geometry().center()), "the host window is not on the laptop's screen");
+    QCOMPARE(hostWindow()->screen()->name(), QString("LAPTOP"));
+    QVERIFY(textOf(hostWindow()).contains("Player 1: 0     Player 2: 0     Player 3: 0"));
 
     QTest::mouseClick(Form1->Button1->Widget(), Qt::LeftButton);
-    TPanel *price = nullptr;
-    for (int i = 0; i < Form1->ComponentCount() && !price; ++i) {
-        auto *panel = dynamic_cast<TPanel *>(Form1->Components(i));
-        if (panel && panel->Tag() == 1)
-            price = panel;
-    }
-    QVERIFY(price);
-    QTest::mouseClick(price->Widget(), Qt::LeftButton);
+    QVERIFY(textOf(hostWindow()).contains("Вокруг света:  100 200 300 400 500"));
+    QTest::mouseClick(cell(1)->Widget(), Qt::LeftButton);
     QVERIFY(Form2->Visible());
     QCOMPARE(Form2->Widget()->geometry(), QRect(QPoint(0, 0), QSize(796, 553)).translated(
                                                   Projector.center() - QRect(0, 0, 796, 553).center()));
-    QDir::setCurrent(saved);
+    QVERIFY2(textOf(hostWindow()).contains("Question up: Вокруг света, 100\n\nФлаг какой страны на картинке?\n\nAnswer: Италии"),
+             qPrintable(textOf(hostWindow())));
+    QTest::mouseClick(Form2->Image1->Widget(), Qt::LeftButton);
+    QVERIFY(!Form2->Visible());
+    QVERIFY2(textOf(hostWindow()).contains("Player 1: 100     Player 2: 0     Player 3: 0"), qPrintable(textOf(hostWindow())));
+    QVERIFY2(textOf(hostWindow()).contains("Вокруг света:   --  200 300 400 500"), qPrintable(textOf(hostWindow())));
+    QVERIFY(!textOf(hostWindow()).contains("Италии"));
+    QVERIFY(textOf(hostWindow()).contains("No question is up."));
+    // The board kept the focus the host window never takes.
+    QCOMPARE(QApplication::activeWindow(), Form1->Widget());
+}
+
+void TestStartup::hostWindowWithoutTheAnswers_data()
+{
+    QTest::addColumn<QByteArray>("answers");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("no answers.json") << QByteArray() << "The answers are not in the folder (no answers.json): theme and price only.";
+    QTest::newRow("not JSON") << QByteArray("{\"trimbola-answers\": 1,") << "answers.json cannot be read (not JSON: ";
+    QTest::newRow("a later version") << QByteArray(R"({"trimbola-answers": 2, "themes": []})")
+                                     << "answers.json cannot be read (no \"trimbola-answers\": 1 at its top)";
+    QTest::newRow("four themes") << QByteArray(R"({"trimbola-answers": 1, "themes": [{}, {}, {}, {}]})")
+                                 << "answers.json cannot be read (\"themes\" has 4 themes, not 5)";
+}
+
+// A folder whose pages were saved by other means: theme and price only.
+void TestStartup::hostWindowWithoutTheAnswers()
+{
+    QFETCH(QByteArray, answers);
+    QFETCH(QString, said);
+    QTemporaryDir folder;
+    if (!answers.isEmpty()) {
+        QFile file(folder.filePath("answers.json"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(answers);
+    }
+    QVERIFY(QDir::setCurrent(folder.path()));
+    auto host = std::make_unique<HostWindow>(nullptr, QGuiApplication::screens().at(0));
+    host->Show();
+    QTest::mouseClick(cell(2)->Widget(), Qt::LeftButton);
+    QVERIFY(Form2->Visible());
+    QVERIFY2(textOf(host->Widget()).contains("Question up: Вокруг света, 200\n\n" + said), qPrintable(textOf(host->Widget())));
+    QTest::keyClick(Form2->Widget(), Qt::Key_Escape);
+    QVERIFY(!Form2->Visible());
+    QVERIFY(!textOf(host->Widget()).contains(said));
 }
 
 int main(int argc, char *argv[])

@@ -25,7 +25,7 @@ grep -qx 'Exec=trimbola %f' "$usr/share/applications/trimbola.desktop" \
 [[ $(file -b "$usr/share/icons/hicolor/256x256/apps/trimbola.png") == "PNG image data, 256 x 256,"* ]] \
   || fail "no 256 x 256 icon"
 demo=$usr/share/trimbola/demo
-(($(ls "$demo" | wc -l) == 27)) || fail "the demo has $(ls "$demo" | wc -l) files, not 27"
+(($(ls "$demo" | wc -l) == 28)) || fail "the demo has $(ls "$demo" | wc -l) files, not its 27 and answers.json"
 
 # The installed game on the installed demo, nothing of the build folder.
 env -u DISPLAY -u WAYLAND_DISPLAY TRIMBOLA="$usr/bin/trimbola" BUILD_DIR="$work/play" \

@@ -27,6 +27,7 @@ struct Question
     int line = 0;
     QList<QStringList> paragraphs; // each paragraph keeps the author's line breaks
     Picture picture;               // empty path when the question has none
+    QStringList answer;            // the host's note, one item per answer line
 
     bool hasPicture() const { return !picture.path.isEmpty(); }
 };

@@ -155,8 +155,10 @@ void GameSource::readLine(int number, const QString &line)
         setMusic(number, keyword.value);
         break;
     case Keyword::Answer:
-        // Answers are notes for the host; they never reach the screen.
+        // Answers are notes for the host; they never reach the room's screen.
         endParagraph();
+        if (m_question && !keyword.value.isEmpty())
+            m_question->answer.append(keyword.value);
         break;
     case Keyword::None:
         addText(number, text);
@@ -195,7 +197,7 @@ void GameSource::startQuestion(int number, int price, const QString &text)
         error(number, QStringLiteral("price %1 where %2 was expected; write the questions in the order "
                                      "100, 200, 300, 400, 500").arg(price).arg(expected));
     }
-    m_theme->questions.append(Question{expected, number, {}, {}});
+    m_theme->questions.append(Question{expected, number, {}, {}, {}});
     m_question = &m_theme->questions.last();
     if (!text.isEmpty())
         addText(number, text);

@@ -1,12 +1,14 @@
 // trimbola-author SOURCE.txt OUTDIR
 // Writes the content folder of a game from its source text: tema.txt, the 25
-// question pages t1v1.mht .. t5v5.mht and fon.mp3.
+// question pages t1v1.mht .. t5v5.mht and fon.mp3, and for the host
+// answers.json (the host window's notes) and host.pdf (a sheet to print).
 
 #include "authoredgame.h"
 #include "contentfolder.h"
 #include "Diagnostics.h"
 #include "errorlist.h"
 #include "gamesource.h"
+#include "hostsheet.h"
 #include "inputfile.h"
 #include "pagechecker.h"
 #include "questionpage.h"
@@ -15,6 +17,9 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <cstdio>
 #include <unistd.h>
@@ -23,6 +28,8 @@ namespace {
 
 constexpr char ThemesFile[] = "tema.txt";
 constexpr char MusicFile[] = "fon.mp3";
+constexpr char AnswersFile[] = "answers.json";
+constexpr char HostSheetFile[] = "host.pdf";
 
 void say(FILE *stream, const QString &message)
 {
@@ -94,6 +101,27 @@ QByteArray themesFile(const AuthoredGame &game)
     return bytes;
 }
 
+// The host's notes: each question's text and answer, which the game's host
+// window shows; the README gives the format.
+QByteArray answersFile(const AuthoredGame &game)
+{
+    QJsonArray themes;
+    for (const Theme &theme : game.themes) {
+        QJsonArray questions;
+        for (const Question &question : theme.questions) {
+            QStringList paragraphs;
+            for (const QStringList &paragraph : question.paragraphs)
+                paragraphs.append(paragraph.join(u'\n'));
+            questions.append(QJsonObject{{QStringLiteral("price"), question.price},
+                                         {QStringLiteral("text"), paragraphs.join(QStringLiteral("\n\n"))},
+                                         {QStringLiteral("answer"), question.answer.join(u'\n')}});
+        }
+        themes.append(QJsonObject{{QStringLiteral("theme"), theme.name}, {QStringLiteral("questions"), questions}});
+    }
+    return QJsonDocument(QJsonObject{{QStringLiteral("trimbola-answers"), 1}, {QStringLiteral("themes"), themes}})
+            .toJson(QJsonDocument::Indented);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -139,6 +167,14 @@ int main(int argc, char *argv[])
         }
     }
     folder.addCopy(QLatin1String(MusicFile), game.music);
+    folder.add(QLatin1String(AnswersFile), answersFile(game));
+    const QByteArray sheet = HostSheet(game).pdf();
+    if (sheet.isEmpty()) {
+        say(stderr, QStringLiteral("trimbola-author: the web engine could not print the host sheet %1")
+                            .arg(QLatin1String(HostSheetFile)));
+        return 1;
+    }
+    folder.add(QLatin1String(HostSheetFile), sheet);
     // tema.txt goes last, so a folder whose themes are in place has its pages too.
     folder.add(QLatin1String(ThemesFile), themesFile(game));
 
@@ -180,8 +216,9 @@ int main(int argc, char *argv[])
         say(stderr, QStringLiteral("trimbola-author: ") + folder.error());
         return 1;
     }
-    say(stdout, QStringLiteral("Wrote %1: %2, %3 pages, %4")
+    say(stdout, QStringLiteral("Wrote %1: %2, %3 pages, %4, %5, %6")
                         .arg(QDir::toNativeSeparators(outPath), QLatin1String(ThemesFile))
-                        .arg(pageNames.size()).arg(QLatin1String(MusicFile)));
+                        .arg(pageNames.size())
+                        .arg(QLatin1String(MusicFile), QLatin1String(AnswersFile), QLatin1String(HostSheetFile)));
     return 0;
 }

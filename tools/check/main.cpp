@@ -1,13 +1,16 @@
 // trimbola-check [--time-limit SECONDS] [FOLDER]
 // Tells a game's author, before the game night, whether the game will run
 // well with a content folder: one row for each of its 27 files, judged by the
-// same reader, web engine and player the game uses. Exits 1 when any file is
-// missing or would fail during a game; warnings alone exit 0. Nothing but a
-// regular file is opened, and each file is judged within a time limit.
+// same reader, web engine and player the game uses, and one for the host's
+// answers.json when the folder has one. Exits 1 when any file is missing or
+// would fail during a game; warnings alone exit 0. Nothing but a regular file
+// is opened, and each file is judged within a time limit.
 
+#include "AnswersCheck.h"
 #include "ContentFiles.h"
 #include "Diagnostics.h"
 #include "EngineCheck.h"
+#include "HostNotes.h"
 #include "PageCheck.h"
 #include "RegularFile.h"
 #include "Report.h"
@@ -115,6 +118,8 @@ int main(int argc, char *argv[])
         }
     }
     report.add(TrackCheck(folder).check());
+    if (const AnswersCheck answers(folder); answers.applies())
+        report.add(limit.judge(QLatin1String(HostNotes::FileName), [answers] { return answers.check(); }));
 
     std::fputs(report.table().toUtf8().constData(), stdout);
     const int status = report.gameRunsWell() ? 0 : 1;

@@ -1,0 +1,53 @@
+#include "AnswersCheck.h"
+
+#include "ContentFiles.h"
+#include "HostNotes.h"
+#include "Rules.h"
+#include "TStringList.h"
+
+#include <QFileInfo>
+
+AnswersCheck::AnswersCheck(const QDir &folder)
+    : folder_(folder)
+{
+}
+
+bool AnswersCheck::applies() const
+{
+    return QFileInfo::exists(folder_.filePath(QLatin1String(HostNotes::FileName)));
+}
+
+Report::Row AnswersCheck::check() const
+{
+    Report::Row row{QLatin1String(HostNotes::FileName)};
+    QString error;
+    const std::optional<HostNotes> notes = HostNotes::Read(folder_.filePath(row.file), error);
+    if (!notes) {
+        row.add(Status::Error, QStringLiteral("the host window cannot read it, so it shows theme and price only: %1")
+                                       .arg(error));
+        return row;
+    }
+    int answered = 0;
+    for (int theme = 0; theme < game::Rows; ++theme) {
+        for (int column = 1; column < game::Columns; ++column)
+            answered += notes->At(game::cellNumber(theme, column)).answer.isEmpty() ? 0 : 1;
+    }
+    row.add(Status::Ok, QStringLiteral("%1 of 25 questions have an answer for the host").arg(answered));
+    if (answered < 25)
+        row.add(Status::Warning, QStringLiteral("%1 questions have no answer for the host").arg(25 - answered));
+
+    // Notes of another game would show the host the wrong answers.
+    TStringList themes;
+    try {
+        themes.LoadFromFile(folder_.filePath(QLatin1String(game::ThemeFileName)));
+    } catch (const std::exception &) {
+        return row;
+    }
+    for (int theme = 0; theme < game::Rows && theme < themes.Count(); ++theme) {
+        if (themes.Strings(theme) != notes->Theme(theme)) {
+            row.add(Status::Error, QStringLiteral("theme %1 is \"%2\" here but \"%3\" in tema.txt: the notes are of another game")
+                                           .arg(theme + 1).arg(notes->Theme(theme), themes.Strings(theme)));
+        }
+    }
+    return row;
+}
