@@ -47,6 +47,7 @@ private slots:
     void copy_data();
     void copy();
     void pageWithoutFileLocationsStaysAsItIs();
+    void everyCutOffArchive();
 };
 
 void TestWebArchive::copy_data()
@@ -78,12 +79,12 @@ void TestWebArchive::copy_data()
         << QByteArrayList{"Content-Transfer-Encoding: base64\r\n", "<p>\xC2\xEE\xEF\xF0\xEE\xF1</p>",
                           "<img src=\"http://saved-page.invalid/C:/q/a.png\">"}
         << QByteArrayList{"quoted-printable", "=3D"};
-    QTest::newRow("a shared folder's host, and localhost")
+    QTest::newRow("a shared folder's host, localhost, and a host that would end early")
         << archive("Content-Type: text/html\r\nContent-Location: file://School/Quiz/q.htm\r\n",
-                   "<img src=\"file://localhost/C:/q/a.png\">")
+                   "<img src=\"file://localhost/C:/q/a.png\"><img src=\"file://x@127.0.0.1:80?/b.png\">")
         << QByteArrayList{"Content-Location: http://school.saved-page.invalid/Quiz/q.htm\r\n",
-                          "src=\"http://saved-page.invalid/C:/q/a.png\""}
-        << QByteArrayList{"localhost"};
+                          "src=\"http://saved-page.invalid/C:/q/a.png\"", "src=\"http://saved-page.invalid/b.png\""}
+        << QByteArrayList{"localhost", "127.0.0.1"};
 }
 
 void TestWebArchive::copy()
@@ -107,6 +108,22 @@ void TestWebArchive::pageWithoutFileLocationsStaysAsItIs()
     page.replace("Content-Location: file:///C:/q/a.png", "Content-ID: <a.png>");
     QCOMPARE(engineArchive(page), QByteArray());
     QCOMPARE(engineArchive("Not an archive at all"), QByteArray());
+}
+
+// A page cut off anywhere still gives a copy or none, never a read past its end
+// (the sanitizer run sees one).
+void TestWebArchive::everyCutOffArchive()
+{
+    const QByteArray page = archive("Content-Type: text/html\r\nContent-Transfer-Encoding: quoted-printable\r\n"
+                                    "Content-Location:\r\n file:///C:/q/q.htm\r\n",
+                                    "<img src=3D\"fi=\r\nle:///C:/q/a.png\" style=3D\"background: url(file:x)\">=");
+    // Once the headers of the page's part are whole, the copy moves them.
+    const qsizetype located = page.indexOf("q.htm\r\n\r\n") + 9;
+    for (qsizetype size = 0; size <= page.size(); ++size) {
+        const bool copied = !engineArchive(QByteArrayView(page).first(size)).isEmpty();
+        QVERIFY2(copied == (size >= located), qPrintable(QString("cut at %1 of %2: %3").arg(size).arg(page.size())
+                                                             .arg(copied ? "a copy" : "no copy")));
+    }
 }
 
 QTEST_APPLESS_MAIN(TestWebArchive)

@@ -5,6 +5,7 @@
 #include <QTemporaryFile>
 
 #include <algorithm>
+#include <cctype>
 #include <vector>
 
 namespace {
@@ -52,8 +53,12 @@ QByteArray placeholderUrl(QByteArrayView url)
         host = rest.first(slash < 0 ? rest.size() : slash).toByteArray().toLower();
         rest = slash < 0 ? QByteArrayView() : rest.sliced(slash);
     }
+    // Only a plain name: nothing in it may end the host early.
+    const bool plainName = std::all_of(host.begin(), host.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.';
+    });
     QByteArray mapped = "http://";
-    if (!host.isEmpty() && host != "localhost")
+    if (!host.isEmpty() && host != "localhost" && plainName)
         mapped += host + '.';
     mapped += PlaceholderHost;
     if (!rest.startsWith('/'))
