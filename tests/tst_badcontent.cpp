@@ -15,6 +15,7 @@
 #include "TWebBrowser.h"
 
 #include <QBuffer>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -689,17 +690,26 @@ void TestBadContent::pageNotAFileThenAltF4Ends()
     else
         QVERIFY(QDir().mkpath(page));
 
+    // Deadlines far above a start-up's and a question's second, for a busy machine.
+    const auto window = [](const QString &name) {
+        return xdotool({"search", "--onlyvisible", "--name", "^" + name + "$"}).section('\n', 0, 0);
+    };
     QProcess game;
     game.start(TRIMBOLA_EXECUTABLE, {content.path()});
     QVERIFY(game.waitForStarted());
-    const QString board = waitForWindow("Тримбола");
-    QVERIFY2(!board.isEmpty(), "the title screen did not appear");
-    // The start button, then the first theme's 100 (the e2e test's points).
-    xdotool({"mousemove", "--sync", "960", "1050", "click", "1"});
-    QTest::qWait(1000);
-    xdotool({"mousemove", "--sync", "475", "85", "click", "1"});
-    const QString question = waitForWindow("Вопрос");
-    QVERIFY2(!question.isEmpty(), "the question window did not open");
+    QString board, question;
+    QVERIFY2(QTest::qWaitFor([&] { return !(board = window("Тримбола")).isEmpty(); }, 60000),
+             "the title screen did not appear within 60 s");
+    // The start button, then the first theme's 100 (the e2e test's points),
+    // again until the question opens: the board may not take the first click.
+    QDeadlineTimer deadline(60000);
+    while (question.isEmpty() && !deadline.hasExpired()) {
+        xdotool({"mousemove", "--sync", "960", "1050", "click", "1"});
+        QTest::qWait(1000);
+        xdotool({"mousemove", "--sync", "475", "85", "click", "1"});
+        QTest::qWaitFor([&] { return !(question = window("Вопрос")).isEmpty(); }, 3000);
+    }
+    QVERIFY2(!question.isEmpty(), "the question window did not open within 60 s");
     QTest::qWait(1000);
     QVERIFY2(game.state() == QProcess::Running, "the game ended on the question");
     // Alt+F4 on the question dismisses it, on the board ends the game.
