@@ -14,6 +14,14 @@ inline QString xdotool(const QStringList &arguments)
     return tool.exitCode() == 0 ? QString::fromUtf8(tool.readAllStandardOutput()).trimmed() : QString();
 }
 
+// Whether xdotool did all it was told.
+inline bool xdotoolDoes(const QStringList &arguments)
+{
+    QProcess tool;
+    tool.start("xdotool", arguments);
+    return tool.waitForFinished(15000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+}
+
 inline QString waitForWindow(const QString &name)
 {
     return xdotool({"search", "--sync", "--onlyvisible", "--name", "^" + name + "$"}).section('\n', 0, 0);

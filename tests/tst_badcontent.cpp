@@ -17,6 +17,7 @@
 #include <QBuffer>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -49,6 +50,11 @@ namespace {
 
 constexpr char InGameOption[] = "--in-game";
 constexpr int GroupTimeoutMs = 180000;
+// What a stand-in for xdg-open, the way every page or address goes to another
+// program, writes beside the game.
+constexpr char HandedOutFile[] = "handed-out.txt";
+// Long enough for a page to have gone elsewhere, many times over.
+constexpr int SettleMs = 1000;
 
 // Every question page has a background of its own, so a look tells them apart.
 QColor pageColour(int cell)
@@ -80,14 +86,34 @@ QByteArray noise(qsizetype size, quint32 seed)
     return bytes;
 }
 
-QByteArray archive(const QByteArray &html, const QByteArray &moreParts = {})
+QByteArray archive(const QByteArray &html, const QByteArray &moreParts = {},
+                   const QByteArray &location = "http://fixture.invalid/page.html")
 {
     return "MIME-Version: 1.0\r\n"
            "Content-Type: multipart/related; boundary=\"----=_Part\"; type=\"text/html\"\r\n\r\n"
            "------=_Part\r\n"
            "Content-Type: text/html; charset=\"utf-8\"\r\n"
-           "Content-Location: http://fixture.invalid/page.html\r\n\r\n"
+           "Content-Location: " + location + "\r\n\r\n"
            + html + "\r\n" + moreParts + "------=_Part--\r\n";
+}
+
+// A question that tries to lead the room elsewhere: `trap` fills its upper
+// 300 pixels (SERVER and SECURE in it are this machine's server, by http and
+// https), its head asks for an icon and for connections ahead, its text for a
+// picture, and a
+// 100-pixel square in its lower left corner shows the zoom.
+QByteArray hostileHtml(int cell, const QByteArray &trap, const QByteArray &server)
+{
+    return "<html><head>"
+           "<link rel=\"icon\" href=\"" + server + "/icon.png\">"
+           "<link rel=\"dns-prefetch\" href=\"" + server + "\">"
+           "<link rel=\"preconnect\" href=\"" + server + "\">"
+           "<link rel=\"prefetch\" href=\"" + server + "/next.html\">"
+           "</head><body style=\"margin:0;background:" + pageColour(cell).name().toLatin1() + "\">"
+           "<div style=\"height:300px\">" + QByteArray(trap).replace("SECURE", QByteArray(server).replace("http:", "https:")).replace("SERVER", server) + "</div>"
+           "<p id=\"question\">Question " + QByteArray::number(cell) + "<img src=\"" + server + "/picture.png\" alt=\"\"></p>"
+           "<div style=\"position:fixed;left:0;bottom:0;width:100px;height:100px;background:#ff00ff\"></div>"
+           "</body></html>";
 }
 
 // About 50 MB: a 6000 x 6000 picture of grey noise above a line of text.
@@ -159,6 +185,9 @@ private slots:
     // On the board.
     void badPageShowsAndTheGameGoesOn_data();
     void badPageShowsAndTheGameGoesOn();
+    // On a board of their own.
+    void hostilePageShowsOnlyItself_data();
+    void hostilePageShowsOnlyItself();
 
 private:
     TPanel *cell(int number) const;
@@ -176,6 +205,7 @@ private:
     void expectQuestion(int number);
     void verdict(int button);
     void playGoodQuestion(int number, int button);
+    QString ownPageProblem(const QUrl &page, int number, bool fullSize) const;
 
     QTemporaryDir work_;
     QTcpServer server_;
@@ -218,6 +248,8 @@ void TestInGame::initTestCase()
 // A case that failed with its question up leaves it for the next to find.
 void TestInGame::cleanup()
 {
+    if (QWidget *popup = QApplication::activePopupWidget())
+        popup->close();
     if (Form2->Visible())
         QTest::mouseDClick(Form2->Panel1->Widget(), Qt::LeftButton, {}, QPoint(200, 25));
 }
@@ -573,6 +605,146 @@ void TestInGame::badPageShowsAndTheGameGoesOn()
     QCOMPARE(connections_, 0);
 }
 
+// The question's own page is all the room sees: no window of another kind, the
+// page the game asked for with its text and colour, at 100 % unless asked not to.
+QString TestInGame::ownPageProblem(const QUrl &page, int number, bool fullSize) const
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && window != Form1->Widget() && window != Form2->Widget())
+            return QString("a %1 \"%2\" is up").arg(window->metaObject()->className(), window->windowTitle());
+    }
+    if (view()->url() != page)
+        return "the view shows " + view()->url().toString();
+    const QString text = pageText();
+    if (!text.contains(QString("Question %1").arg(number)))
+        return "the view shows the text " + text;
+    const QImage shown = onScreen(Form2->WebBrowser1);
+    const QColor colour = pageColour(number);
+    if (!near(shown.pixelColor(700, 450), colour))
+        return QString("%1 is on view where %2 belongs").arg(shown.pixelColor(700, 450).name(), colour.name());
+    // The square's right and top edges at 100 %.
+    const bool square = near(shown.pixelColor(95, 495), Qt::magenta) && near(shown.pixelColor(104, 495), colour)
+        && near(shown.pixelColor(5, 407), Qt::magenta) && near(shown.pixelColor(5, 398), colour);
+    if (fullSize && !square)
+        return "the page is not at 100 %";
+    return {};
+}
+
+void TestInGame::hostilePageShowsOnlyItself_data()
+{
+    QTest::addColumn<int>("number");
+    // As the game shows it, an archive whose scripts and forms the engine
+    // keeps still; or an HTML page of the same kind put straight into the
+    // view, where they work.
+    QTest::addColumn<bool>("archived");
+    QTest::addColumn<QByteArray>("trap");
+    // What the host does on the page: "click" the trap, "history" (the
+    // mouse's back and forward buttons, then the keys), "menu" (a right click
+    // on the trap), "zoom" with Ctrl+wheel, or "wait".
+    QTest::addColumn<QString>("action");
+
+    int number = 0;
+    const auto row = [&number](const char *name, bool archived, const QByteArray &trap, const QString &action) {
+        do
+            ++number;
+        while (!game::isPriceCell(number));
+        QTest::newRow(name) << number << archived << trap << action;
+    };
+    const auto link = [](const QByteArray &attributes) {
+        return "<a " + attributes + " style=\"display:block;height:300px;background:#c0c000\">Here</a>";
+    };
+    row("http link", true, link("href=\"SERVER/away.html\""), "click");
+    row("https link", true, link("href=\"SECURE/away.html\""), "click");
+    row("relative link", true, link("href=\"away.html\""), "click");
+    row("#anchor", true, link("href=\"#question\""), "click");
+    row("mailto: link", true, link("href=\"mailto:host@fixture.invalid\""), "click");
+    row("link of an unknown scheme", true, link("href=\"trimbola-fixture:open\""), "click");
+    row("context menu", true, link("href=\"SERVER/away.html\""), "menu");
+    row("zoom", true, "", "zoom");
+    row("a plain question after the zoom", true, "", "wait");
+    row("form", false, "<form action=\"SERVER/form.html\"><input type=\"submit\" value=\"Send\" "
+                       "style=\"width:796px;height:300px\"></form>", "click");
+    row("link to a new window", false, link("href=\"SERVER/new.html\" target=\"_blank\""), "click");
+    row("refresh to elsewhere", false, "<meta http-equiv=\"refresh\" content=\"0; url=SERVER/refresh.html\">", "wait");
+    row("history", false, "<script>setTimeout(() => history.back(), 300);</script>", "history");
+    row("script dialogs in a loop", false,
+        link("href=\"SERVER/away.html\" onclick=\"window.open('SERVER/new.html')\"")
+            + "<script>"
+              "addEventListener('beforeunload', event => { event.preventDefault(); event.returnValue = 'Stay'; });"
+              "for (let i = 0; i < 1000; ++i) alert(i);"
+              "localStorage.setItem('question', 'seen'); indexedDB.open('questions');"
+              "document.title = 'Asked ' + [confirm('Leave?'), prompt('Name?')].join(' ');"
+              "setInterval(() => { alert('Again'); confirm('Again?'); prompt('Again?'); }, 1);"
+              "fetch('SERVER/fetch', {mode: 'no-cors'}).catch(() => {});"
+              "navigator.sendBeacon('SERVER/beacon', 'x');"
+              "const request = new XMLHttpRequest(); request.open('GET', 'SERVER/request'); request.send();"
+              "try { new WebSocket('SERVER/socket'.replace('http:', 'ws:')); } catch (error) {}"
+              "</script>",
+        "click");
+    row("a plain question after them", true, "", "wait");
+}
+
+void TestInGame::hostilePageShowsOnlyItself()
+{
+    QFETCH(int, number);
+    QFETCH(bool, archived);
+    QFETCH(QByteArray, trap);
+    QFETCH(QString, action);
+    if (Form1->Button1->Visible()) {
+        useDemoThemes();
+        pressStart();
+        expectBoard(demoThemes());
+    }
+    const QByteArray server = "http://127.0.0.1:" + QByteArray::number(server_.serverPort());
+    const QByteArray html = hostileHtml(number, trap, server);
+    writePage(number, archive(html, {}, server + "/page.html"));
+    QUrl page = QUrl::fromLocalFile(QString::fromStdString(game::pagePath(number)));
+    QFile handedOut(QCoreApplication::applicationDirPath() + '/' + HandedOutFile);
+    handedOut.remove();
+    reports_.clear();
+    connections_ = 0;
+
+    open(number);
+    expectQuestion(number);
+    if (!archived) {
+        const QString name = QString("page%1.html").arg(number);
+        writeWorkFile(name, html);
+        Form2->WebBrowser1->Navigate(work_.filePath(name));
+        page = QUrl::fromLocalFile(work_.filePath(name));
+    }
+    QString problem;
+    QTRY_VERIFY2_WITH_TIMEOUT((problem = ownPageProblem(page, number, true)).isEmpty(), qPrintable(problem), 20000);
+
+    QWidget *web = Form2->WebBrowser1->Widget();
+    const QPoint trapAt = web->mapToGlobal(QPoint(400, 150));
+    const QStringList pointer{"mousemove", QString::number(trapAt.x()), QString::number(trapAt.y())};
+    const QString window = QString::number(Form2->Widget()->winId());
+    if (action == "click") {
+        QVERIFY(xdotoolDoes(pointer + QStringList{"click", "1"}));
+    } else if (action == "history") {
+        QVERIFY(xdotoolDoes(pointer + QStringList{"click", "8", "click", "9", "windowfocus", "--sync", window, "key",
+                                                  "alt+Left", "alt+Right", "F5", "ctrl+r", "BackSpace"}));
+    } else if (action == "menu") {
+        QVERIFY(xdotoolDoes(pointer + QStringList{"click", "3"}));
+    } else if (action == "zoom") {
+        QVERIFY(xdotoolDoes(pointer + QStringList{"keydown", "ctrl", "click", "5", "click", "5", "click", "5", "keyup", "ctrl"}));
+    }
+    QTest::qWait(SettleMs);
+
+    // A host may zoom into a question, and only into that one.
+    problem = ownPageProblem(page, number, action != "zoom");
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    if (action == "zoom")
+        QVERIFY2(ownPageProblem(page, number, true) == "the page is not at 100 %", "Ctrl+wheel did not zoom the page");
+    if (trap.contains("alert("))
+        QVERIFY2(view()->title() == "Asked true", qPrintable("the page's script stopped at its dialogs: " + view()->title()));
+    QCOMPARE(connections_, 0);
+    QVERIFY2(!handedOut.exists(), qPrintable("handed to another program: " + (handedOut.open(QIODevice::ReadOnly) ? handedOut.readAll() : QByteArray())));
+    QCOMPARE(Form2->MediaPlayer1->Mode(), TMPModes::Playing);
+    verdict(number % 6);
+    QCOMPARE(reports_, QStringList());
+}
+
 // Run by CTest: the real game for the track at start-up, and the copy of this
 // executable for each group of in-game cases.
 class TestBadContent : public QObject {
@@ -595,6 +767,12 @@ void TestBadContent::initTestCase()
 {
     QVERIFY(gameFolder_.isValid());
     QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), gameFolder_.filePath("trimbola")));
+    QVERIFY(QDir(gameFolder_.path()).mkdir("bin"));
+    QFile standIn(gameFolder_.filePath("bin/xdg-open"));
+    QVERIFY(standIn.open(QIODevice::WriteOnly));
+    standIn.write("#!/bin/sh\necho \"$@\" >> '" + gameFolder_.filePath(HandedOutFile).toUtf8() + "'\n");
+    standIn.close();
+    QVERIFY(standIn.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
 }
 
 void TestBadContent::trackAtStartUp_data()
@@ -732,6 +910,7 @@ void TestBadContent::inGame_data()
     QTest::newRow("truncated track") << QStringList{"truncatedTrackPlaysItsPart"};
     QTest::newRow("a million theme lines, then bad pages")
         << QStringList{"millionThemeLinesShowTheFirstFive", "badPageShowsAndTheGameGoesOn"};
+    QTest::newRow("hostile pages") << QStringList{"hostilePageShowsOnlyItself"};
 }
 
 void TestBadContent::inGame()
@@ -739,7 +918,14 @@ void TestBadContent::inGame()
     QFETCH(QStringList, cases);
     const QString logPath = gameFolder_.filePath("log.txt");
     QFile::remove(logPath);
+    QTemporaryDir home;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("PATH", gameFolder_.filePath("bin") + ':' + environment.value("PATH"));
+    environment.insert("HOME", home.path());
+    for (const char *name : {"XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "BROWSER", "DEFAULT_BROWSER"})
+        environment.remove(name);
     QProcess copy;
+    copy.setProcessEnvironment(environment);
     copy.setProcessChannelMode(QProcess::MergedChannels);
     copy.start(gameFolder_.filePath("trimbola"), QStringList{InGameOption, "-o", logPath + ",txt"} + cases);
     QVERIFY(copy.waitForStarted());
@@ -759,6 +945,15 @@ void TestBadContent::inGame()
     QVERIFY2(finished, "the game hung");
     QCOMPARE(copy.exitStatus(), QProcess::NormalExit);
     QCOMPARE(copy.exitCode(), 0);
+    // The engine kept nothing of the pages in the host's home: no cache,
+    // cookies, history or storage of a script's (it may leave empty folders).
+    QStringList kept;
+    for (QDirIterator file(home.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); file.hasNext();) {
+        const QString path = file.next();
+        if (path.contains("QtWebEngine") || path.contains("trimbola"))
+            kept << path;
+    }
+    QVERIFY2(kept.isEmpty(), qPrintable(kept.join(", ")));
 }
 
 int main(int argc, char *argv[])

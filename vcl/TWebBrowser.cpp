@@ -10,6 +10,9 @@
 #include <QTemporaryFile>
 #include <QTimer>
 #include <QWebEngineLoadingInfo>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
 
 #include <algorithm>
@@ -118,10 +121,58 @@ protected:
     }
 };
 
+// The view's page goes only where the control sends it, and its scripts, where
+// any run, ask nobody anything: a dialog would hold up the whole game.
+class TWebBrowser::Page : public QWebEnginePage {
+public:
+    Page(QWebEngineProfile *profile, const TWebBrowser &browser, QObject *parent)
+        : QWebEnginePage(profile, parent), browser_(browser)
+    {
+    }
+
+protected:
+    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override
+    {
+        return isMainFrame && type == NavigationTypeTyped && url == browser_.own_;
+    }
+    void javaScriptAlert(const QUrl &, const QString &) override {}
+    // Also asked whether to leave a page, which the game always does.
+    bool javaScriptConfirm(const QUrl &, const QString &) override { return true; }
+    bool javaScriptPrompt(const QUrl &, const QString &, const QString &, QString *) override { return false; }
+
+private:
+    const TWebBrowser &browser_;
+};
+
+// Whatever the engine would fetch, for the page or from it, asks here first.
+class TWebBrowser::Requests : public QWebEngineUrlRequestInterceptor {
+public:
+    Requests(const TWebBrowser &browser, QObject *parent)
+        : QWebEngineUrlRequestInterceptor(parent), browser_(browser)
+    {
+    }
+
+    void interceptRequest(QWebEngineUrlRequestInfo &info) override { info.block(info.requestUrl() != browser_.own_); }
+
+private:
+    const TWebBrowser &browser_;
+};
+
 TWebBrowser::TWebBrowser(TComponent *AOwner)
     : TControl(AOwner, new View(*this))
 {
     QWebEngineView *web = view();
+    // Off the record: no cache, cookies or history of a page on disk.
+    auto *profile = new QWebEngineProfile;
+    profile->setUrlRequestInterceptor(new Requests(*this, profile));
+    auto *page = new Page(profile, *this, web);
+    // The profile has to outlive its page.
+    profile->setParent(page);
+    QWebEngineSettings *settings = page->settings();
+    settings->setAttribute(QWebEngineSettings::DnsPrefetchEnabled, false);
+    settings->setAttribute(QWebEngineSettings::AutoLoadIconsForPage, false);
+    web->setPage(page);
+    web->setContextMenuPolicy(Qt::NoContextMenu);
     cover_ = new QWidget(web);
     cover_->setAutoFillBackground(true);
     fallback_ = new QTimer(web);
@@ -175,6 +226,10 @@ void TWebBrowser::Navigate(const QString &path)
 void TWebBrowser::Load(const QUrl &url)
 {
     loading_ = true;
+    own_ = url;
+    // Zoom belongs to the engine's profile, not to a page: a host's
+    // Ctrl+wheel on one question would zoom every later one.
+    view()->setZoomFactor(1);
     view()->load(url);
 }
 

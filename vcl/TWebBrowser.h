@@ -32,6 +32,14 @@ void PrepareWebEngine();
 // its renderer to start, and its first saved page is slow on top of that, so
 // the control loads a saved page of its own as soon as it is made, under the
 // cover.
+//
+// A page comes from its author and is shown to a whole room: the view shows
+// only the file the control itself loaded last, and nothing in a page reaches
+// out. Its engine profile is its own and keeps nothing on disk; every request
+// other than for that file is refused, every navigation that the control did
+// not start (a link, a form, the history, a drop, a reload), every new window,
+// every hand-over to another program, and every script dialog. There is no context
+// menu, and each page opens at 100 %.
 class TWebBrowser : public TControl {
 public:
     explicit TWebBrowser(TComponent *AOwner);
@@ -48,12 +56,15 @@ protected:
 
 private:
     class View;
+    class Page;
+    class Requests;
     QWebEngineView *view() const;
 
     // The engine's Qt Quick widget the page is drawn in, which the engine
     // replaces when it starts over in another renderer.
     QQuickWidget *Drawing() const;
     void WarmUp();
+    // Every page the control shows is loaded through here.
     void Load(const QUrl &url);
     void Watch(QQuickWidget *drawing);
     void RememberPicture(QQuickWidget *drawing);
@@ -70,6 +81,8 @@ private:
     // engine can show whole until the engine has read it, or a blank page.
     QUrl source_;
     std::unique_ptr<QTemporaryFile> pageCopy_;
+    // What the control loaded last: the only file the engine may read.
+    QUrl own_;
     // The warm-up page's file, until the engine has read it.
     std::unique_ptr<QTemporaryFile> warmUp_;
     // What the view showed when the page changed, or last showed before it
