@@ -48,16 +48,21 @@ protected:
         if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
             return false;
         const auto *key = static_cast<QKeyEvent *>(event);
+        const bool altF4 = key->key() == Qt::Key_F4 && key->modifiers() == Qt::AltModifier;
+        // The key is judged before its receiver is looked at: the engine's
+        // own items, which also get keys, are built without type information.
+        if (!altF4 && (event->type() != QEvent::KeyPress || key->isAutoRepeat()))
+            return false;
         TForm *form = application_.FormOf(qobject_cast<QWidget *>(receiver));
         if (!form)
             return false;
-        if (key->key() == Qt::Key_F4 && key->modifiers() == Qt::AltModifier) {
+        if (altF4) {
             if (event->type() == QEvent::KeyPress)
                 CallHandler([form](TComponent *) { form->Close(); }, form);
             event->accept();
             return true;
         }
-        if (event->type() != QEvent::KeyPress || !form->KeyPreview || key->isAutoRepeat())
+        if (!form->KeyPreview)
             return false;
         const int code = key->key() == Qt::Key_Escape ? VK_ESCAPE : key->key();
         CallHandler([form, code](TComponent *) { form->KeyDown(code); }, form);
