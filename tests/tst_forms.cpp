@@ -3,6 +3,7 @@
 #include "TForm.h"
 #include "VclTestMain.h"
 
+#include <QCloseEvent>
 #include <QJsonValue>
 
 #include <QGuiApplication>
@@ -23,6 +24,7 @@ private slots:
     void showRunsOnShowOnlyWhenHidden();
     void errorInOnShowStillShows();
     void closingHidesAndReturnsToTheMainForm();
+    void closedFormTakesNoInput();
 
 private:
     TForm *main_ = nullptr;
@@ -149,6 +151,33 @@ void TestForms::closingHidesAndReturnsToTheMainForm()
     QVERIFY(!second_->Widget()->isVisible());
     QVERIFY(!second_->Visible());
     QTRY_VERIFY(main_->Widget()->isActiveWindow());
+}
+
+// What the window system still delivers to a form once it has closed: its
+// own request to close it, a key, a click.
+void TestForms::closedFormTakesNoInput()
+{
+    int closes = 0, keys = 0;
+    second_->OnClose = [&](TComponent *) { ++closes; };
+    second_->KeyPreview = true;
+    second_->OnKeyDown = [&](TComponent *, int &) { ++keys; };
+    second_->Show();
+    QVERIFY(QTest::qWaitForWindowActive(second_->Widget()));
+    QTest::keyClick(second_->Widget(), Qt::Key_F4, Qt::AltModifier);
+    QCOMPARE(closes, 1);
+    keys = 0;
+
+    QCloseEvent request;
+    QCoreApplication::sendEvent(second_->Widget(), &request);
+    QVERIFY(!request.isAccepted());
+    QTest::keyClick(second_->Widget(), Qt::Key_1);
+    QTest::keyClick(second_->Widget(), Qt::Key_F4, Qt::AltModifier);
+    QCOMPARE(closes, 1);
+    QCOMPARE(keys, 0);
+    QVERIFY(!second_->Visible());
+    second_->OnClose = nullptr;
+    second_->OnKeyDown = nullptr;
+    second_->KeyPreview = false;
 }
 
 int main(int argc, char *argv[])

@@ -2,6 +2,7 @@
 #include "Unit1.h"
 #include "Unit2.h"
 #include "VclTestMain.h"
+#include "Xdotool.h"
 
 #include "Rules.h"
 #include "TButton.h"
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUrl>
 
 namespace {
@@ -61,6 +63,8 @@ private slots:
     void keysScoreLikeTheButtons();
     void escapeDismisses();
     void keyWithoutAQuestionDoesNothing();
+    void burstCountsItsFirstEventOnly_data();
+    void burstCountsItsFirstEventOnly();
 
 private:
     TPanel *cell(int number) const;
@@ -397,6 +401,63 @@ void TestGame::keyWithoutAQuestionDoesNothing()
     QVERIFY(Form1->Visible());
     QCOMPARE(scores(), before);
     QCOMPARE(Form1->ComponentCount(), components);
+}
+
+void TestGame::burstCountsItsFirstEventOnly_data()
+{
+    QTest::addColumn<int>("cell");
+    // Keys for xdotool to press, or else clicks on these verdict buttons.
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<QList<int>>("buttons");
+    // What the first event alone does: the player scored (0 for none), and
+    // whether the price is added.
+    QTest::addColumn<int>("player");
+    QTest::addColumn<bool>("adds");
+    QTest::newRow("Escape 1") << 16 << QStringList{"Escape", "1"} << QList<int>() << 0 << false;
+    QTest::newRow("Alt+F4 5") << 17 << QStringList{"alt+F4", "5"} << QList<int>() << 0 << false;
+    QTest::newRow("3 3") << 19 << QStringList{"3", "3"} << QList<int>() << 2 << true;
+    QTest::newRow("1 3 5") << 21 << QStringList{"1", "3", "5"} << QList<int>() << 1 << true;
+    QTest::newRow("two verdict clicks while the game is busy") << 22 << QStringList() << QList<int>{2, 6} << 1 << false;
+}
+
+// Real input, sent while the game's thread is held (by xdotool's run and
+// then some), arrives all at once, as a host's burst or clicks made while the
+// game was busy do.
+void TestGame::burstCountsItsFirstEventOnly()
+{
+    QFETCH(int, cell);
+    QFETCH(QStringList, keys);
+    QFETCH(QList<int>, buttons);
+    QFETCH(int, player);
+    QFETCH(bool, adds);
+    QStringList expected = scores();
+    if (player > 0)
+        expected[player - 1] = QString::number(expected[player - 1].toInt() + (adds ? 1 : -1) * game::price(cell));
+    open(cell);
+    expectQuestion(cell);
+    QVERIFY(QTest::qWaitForWindowActive(Form2->Widget()));
+
+    QStringList burst{"windowfocus", "--sync", QString::number(Form2->Widget()->winId())};
+    // 20 ms apart, or a key pressed again would pass for the key's own
+    // repeat; the game's thread is held all the while, so they arrive at once.
+    for (const QString &key : keys)
+        burst << "key" << "--delay" << "0" << key << "sleep" << "0.02";
+    for (const int button : buttons) {
+        const auto *image = dynamic_cast<TImage *>(Form2->FindComponent(QString("Image%1").arg(button)));
+        QVERIFY(image);
+        const QPoint centre = image->Widget()->mapToGlobal(image->Widget()->rect().center());
+        burst << "mousemove" << QString::number(centre.x()) << QString::number(centre.y()) << "click" << "1" << "sleep" << "0.2";
+    }
+    QVERIFY(xdotoolDoes(burst));
+    QThread::msleep(300);
+
+    QTRY_VERIFY(!Form2->Visible());
+    // Whatever came after the first event has arrived by now.
+    QTest::qWait(500);
+    QVERIFY(!Form2->Visible());
+    QCOMPARE(scores(), expected);
+    QCOMPARE(Form2->MediaPlayer1->Mode(), TMPModes::Stopped);
+    QCOMPARE(Form2->MediaPlayer1->Position(), 0);
 }
 
 int main(int argc, char *argv[])

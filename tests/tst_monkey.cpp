@@ -87,8 +87,24 @@ bool isButton(int x)
 }
 
 enum class Move {
-    Start, WriteThemes, ClickCell, Verdict, VerdictTwice, VerdictKey, OtherKey, Escape, AltF4, StripTwice, BoardKey, Look, Pause, NewGame
+    Start, WriteThemes, ClickCell, Verdict, VerdictTwice, VerdictKey, OtherKey, Escape, AltF4, StripTwice, Burst, BoardKey, Look, Pause, NewGame
 };
+
+// A burst's events, reaching the question window one after another with no
+// turn of the event loop between: a verdict key 1 to 6 (0 to 5), a click on
+// verdict button 1 to 6 (6 to 11), Escape (12) or Alt+F4 (13). Only the
+// first counts.
+constexpr int BurstEvents = 14;
+constexpr int BurstEscape = 12;
+
+QString burstEventText(int event)
+{
+    if (event < 6)
+        return QString("key %1").arg(event + 1);
+    if (event < 12)
+        return QString("click on verdict button %1").arg(event - 5);
+    return event == BurstEscape ? "Escape" : "Alt+F4";
+}
 
 // One thing the host does; arg says which cell, button, key, file or wait.
 struct Action {
@@ -109,6 +125,9 @@ struct Action {
         case Move::Escape: return "Escape in the question window";
         case Move::AltF4: return "Alt+F4 in the question window";
         case Move::StripTwice: return QString("double click the strip at x %1").arg(arg);
+        case Move::Burst:
+            return QString("burst in the question window: %1, then %2")
+                .arg(burstEventText(arg / BurstEvents), burstEventText(arg % BurstEvents));
         case Move::BoardKey: return QString("key %1 on the board").arg(QKeySequence(BoardKeys[arg]).toString());
         case Move::Look: return "look at the page";
         case Move::Pause: return QString("wait %1 ms").arg(arg);
@@ -301,6 +320,7 @@ Action TestMonkey::choose()
                 {10, [this] { return Action{Move::OtherKey, int(random_.bounded(int(OtherKeys.size())))}; }},
                 {4, [] { return Action{Move::Escape}; }},
                 {4, [] { return Action{Move::AltF4}; }},
+                {6, [this] { return Action{Move::Burst, int(random_.bounded(BurstEvents * BurstEvents))}; }},
                 {4, [this] {
                      int x;
                      do
@@ -413,6 +433,25 @@ QString TestMonkey::perform(const Action &action)
         QTest::mouseDClick(window(Form2), Qt::LeftButton, {}, QPoint(action.arg, StripTop + StripHeight / 2));
         model_.question = -1;
         break;
+    case Move::Burst: {
+        const auto send = [&](int event) {
+            if (event < 6)
+                QTest::keyClick(Form2->Widget(), Qt::Key(Qt::Key_1 + event));
+            else if (event < 12)
+                QTest::mouseClick(window(Form2), Qt::LeftButton, {}, QPoint(ButtonLefts[event - 6] + ButtonWidth / 2, StripTop + StripHeight / 2));
+            else
+                QTest::keyClick(Form2->Widget(), event == BurstEscape ? Qt::Key_Escape : Qt::Key_F4,
+                                event == BurstEscape ? Qt::NoModifier : Qt::AltModifier);
+        };
+        const int first = action.arg / BurstEvents;
+        send(first);
+        send(action.arg % BurstEvents);
+        if (first < 12)
+            verdict(first % 6);
+        else
+            model_.question = -1;
+        break;
+    }
     case Move::BoardKey:
         QTest::keyClick(Form1->Widget(), BoardKeys[action.arg]);
         break;

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QWindow>
 
 #include <cstdio>
 
@@ -32,12 +33,16 @@ QString classOf(const std::exception &error)
 
 } // namespace
 
-// The keyboard reaches a form before any of its widgets, the web view
-// included, can keep a key: Alt+F4 closes the active form, as a window manager
-// does (also where none runs), and a form with KeyPreview sees every key.
-class TApplication::Keyboard : public QObject {
+// Input reaches a form before any of its widgets, the web view included, can
+// take it. A form that is not on view takes none: a key or click queued behind
+// the one that closed it (a burst, or clicks made while the program was busy)
+// arrives after its question is over, and a window system's request to close
+// it finds nothing to close. Alt+F4 closes the active form, as a window
+// manager does (also where none runs), and a form with KeyPreview sees every
+// key.
+class TApplication::Input : public QObject {
 public:
-    explicit Keyboard(TApplication &application)
+    explicit Input(TApplication &application)
         : application_(application)
     {
     }
@@ -45,6 +50,12 @@ public:
 protected:
     bool eventFilter(QObject *receiver, QEvent *event) override
     {
+        const bool close = event->type() == QEvent::Close;
+        if ((close || event->isInputEvent()) && application_.ClosedFormAt(receiver)) {
+            // An accepted close would let Qt take the window down.
+            event->setAccepted(!close);
+            return true;
+        }
         if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
             return false;
         const auto *key = static_cast<QKeyEvent *>(event);
@@ -74,12 +85,24 @@ private:
 };
 
 TApplication::TApplication()
-    : TComponent(nullptr), keyboard_(std::make_unique<Keyboard>(*this)),
+    : TComponent(nullptr), input_(std::make_unique<Input>(*this)),
       title_(DefaultTitle(QCoreApplication::applicationFilePath()))
 {
     Application = this;
     QApplication::setQuitOnLastWindowClosed(false);
-    qApp->installEventFilter(keyboard_.get());
+    qApp->installEventFilter(input_.get());
+}
+
+// The window system hands a form its input through the form's window; only
+// pointers are compared, since a receiver may be one of the web engine's items.
+bool TApplication::ClosedFormAt(const QObject *receiver) const
+{
+    for (int i = 0; i < ComponentCount(); ++i) {
+        const auto *form = dynamic_cast<const TForm *>(Components(i));
+        if (form && !form->Visible() && (receiver == form->Widget() || receiver == form->Widget()->windowHandle()))
+            return true;
+    }
+    return false;
 }
 
 TForm *TApplication::FormOf(const QWidget *widget) const

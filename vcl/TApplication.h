@@ -52,10 +52,12 @@ public:
 
     // The form whose window holds a widget, if any.
     TForm *FormOf(const QWidget *widget) const;
+    // Whether an object is the window, or the top widget, of a form not on view.
+    bool ClosedFormAt(const QObject *receiver) const;
 
 private:
-    class Keyboard;
-    std::unique_ptr<QObject> keyboard_;
+    class Input;
+    std::unique_ptr<QObject> input_;
     TForm *mainForm_ = nullptr;
     QString title_;
 };
