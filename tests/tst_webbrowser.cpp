@@ -390,7 +390,7 @@ void TestWebBrowser::pageAskedForWhileAnotherLoadsComesOnView_data()
     QTest::addColumn<bool>("beingRead");
     QTest::newRow("the warm-up page of a new window, just asked for") << true << false;
     QTest::newRow("the warm-up page of a new window, being read") << true << true;
-    QTest::newRow("a long page closed before it had loaded") << false << true;
+    QTest::newRow("a page closed before it had loaded") << false << true;
 }
 
 // A host may click a price as soon as the board is up, while the engine is
@@ -403,12 +403,7 @@ void TestWebBrowser::pageAskedForWhileAnotherLoadsComesOnView()
 {
     QFETCH(bool, warmUp);
     QFETCH(bool, beingRead);
-    QFile longPage(pages_ + "/long.mht");
-    QVERIFY(longPage.open(QIODevice::WriteOnly));
-    constexpr QRgb cyan = 0xFF00FFFF;
-    longPage.write(mhtmlPage(QColor(cyan)).replace("</body>", QByteArray("<p>Вопрос</p>").repeated(50000) + "</body>"));
-    longPage.close();
-    // The engine gets through the moment in one try of two or three.
+    // The moment that matters is hit in about one try of two or three.
     for (int round = 0; round < 4; ++round) {
         if (warmUp) {
             // A new game's question window, as the game makes it.
@@ -428,14 +423,14 @@ void TestWebBrowser::pageAskedForWhileAnotherLoadsComesOnView()
         QTimer::singleShot(10000, &loop, [&loop] { loop.exit(1); });
         if (!warmUp) {
             form_->Close();
-            browser_->Navigate(longPage.fileName());
+            browser_->Navigate(plainPage_);
         }
         QVERIFY2(loop.exec() == 0, "the first page had not begun to load within 10 s");
 
         // Pages unlike the one on view before, or they would be uncovered only after two seconds.
         const bool toA = round % 2 == 0;
-        const QString problem = toA ? navigateAndWatch(pageA_, true, warmUp ? green : cyan, backgroundOf(red), pageOf(red, blue), "to A")
-                                    : navigateAndWatch(pageB_, true, warmUp ? red : cyan, backgroundOf(green), pageOf(green, yellow), "to B");
+        const QString problem = toA ? navigateAndWatch(pageA_, true, green, backgroundOf(red), pageOf(red, blue), "to A")
+                                    : navigateAndWatch(pageB_, true, red, backgroundOf(green), pageOf(green, yellow), "to B");
         QVERIFY2(problem.isEmpty(), qPrintable(QString("round %1, %2").arg(round).arg(problem)));
     }
 }

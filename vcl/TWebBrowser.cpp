@@ -181,6 +181,7 @@ TWebBrowser::TWebBrowser(TComponent *AOwner)
     QObject::connect(fallback_, &QTimer::timeout, web, [this] { Uncover(); });
     QObject::connect(web->page(), &QWebEnginePage::loadingChanged, web,
                      [this](const QWebEngineLoadingInfo &info) { LoadingChanged(info); });
+    QObject::connect(web, &QWebEngineView::urlChanged, web, [this](const QUrl &url) { UrlChanged(url); });
     // Until a page shows, the view is a browser's blank white.
     SetColor(clWhite);
     SetBounds(0, 0, 300, 150);
@@ -212,20 +213,11 @@ void TWebBrowser::Navigate(const QString &path)
     fallback_->stop();
     cover_->show();
     cover_->raise();
-    // One load at a time: the engine reports a load begun while another is
-    // being read as part of that one, under the other's name, and then never
-    // on its own. A page still loading is stopped, and this one loaded once
-    // the engine has said so.
-    deferred_ = loading_;
-    if (deferred_)
-        view()->stop();
-    else
-        Load(source_);
+    Load(source_);
 }
 
 void TWebBrowser::Load(const QUrl &url)
 {
-    loading_ = true;
     own_ = url;
     // Zoom belongs to the engine's profile, not to a page: a host's
     // Ctrl+wheel on one question would zoom every later one.
@@ -288,31 +280,25 @@ void TWebBrowser::LoadingChanged(const QWebEngineLoadingInfo &info)
     if (warmUp_ && info.url() == QUrl::fromLocalFile(warmUp_->fileName())
         && info.status() != QWebEngineLoadingInfo::LoadStartedStatus)
         warmUp_.reset();
-    if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
-        // A page may start a load of its own.
-        loading_ = true;
-        return;
-    }
-    loading_ = false;
-    if (deferred_) {
-        // What the other page left on view is as old as the previous picture.
-        if (QQuickWidget *drawing = Drawing(); drawing && drawing->isVisible())
-            RememberPicture(drawing);
-        deferred_ = false;
-        // Not from within the engine's report: it still counts the stopped
-        // load as its own until the report has gone out.
-        QMetaObject::invokeMethod(
-            view(),
-            [this] {
-                if (!loading_)
-                    Load(source_);
-            },
-            Qt::QueuedConnection);
-        return;
-    }
-    if (info.url() != source_)
+    if (info.url() != source_ || info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
         return;
     pageCopy_.reset();
+    loaded_ = true;
+    CheckPainted();
+}
+
+// A load begun while another is still being read, the warm-up page of a new
+// window or a question closed before its page had loaded, is reported as part
+// of that one, under the other's name, and never on its own; but the engine
+// always says when the view's page has become the new one. From then on the
+// page before can draw no more: its last picture, still on view until the new
+// page draws, is as old as the one remembered.
+void TWebBrowser::UrlChanged(const QUrl &url)
+{
+    if (url != source_ || !waiting_ || loaded_)
+        return;
+    if (QQuickWidget *drawing = Drawing(); drawing && drawing->isVisible())
+        RememberPicture(drawing);
     loaded_ = true;
     CheckPainted();
 }

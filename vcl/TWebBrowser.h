@@ -69,6 +69,7 @@ private:
     void Watch(QQuickWidget *drawing);
     void RememberPicture(QQuickWidget *drawing);
     void LoadingChanged(const QWebEngineLoadingInfo &info);
+    void UrlChanged(const QUrl &url);
     void FrameRendered();
     void CheckPainted();
     void Uncover();
@@ -92,8 +93,5 @@ private:
     QImage latest_;
     bool waiting_ = true;
     bool loaded_ = false;
-    bool loading_ = false;
-    // Navigate came while another page was being read.
-    bool deferred_ = false;
     bool checkQueued_ = false;
 };
