@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QLoggingCategory>
 #include <QRandomGenerator>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -37,6 +38,8 @@ constexpr int DefaultActions = 10000;
 constexpr int ActionsListed = 40;
 constexpr int PageDeadlineMs = 10000;
 constexpr int LookEveryMs = 20;
+// A point of the page, in the view, away from the fixtures' picture.
+constexpr QPoint PagePoint(5, 400);
 constexpr int Cells = game::Rows * game::Columns;
 constexpr int Questions = game::Rows * (game::Columns - 1);
 
@@ -457,7 +460,12 @@ QString TestMonkey::perform(const Action &action)
         break;
     case Move::Look: {
         const QColor colour = pageColour(model_.question);
-        const auto seen = [] { return Form2->WebBrowser1->Widget()->grab().toImage().pixelColor(5, 400); };
+        QWidget *view = Form2->WebBrowser1->Widget();
+        // As the room sees it: the screen, whatever the view would draw of itself.
+        const auto seen = [view] {
+            const QPoint point = view->mapToGlobal(PagePoint);
+            return QGuiApplication::primaryScreen()->grabWindow(0, point.x(), point.y(), 1, 1).toImage().pixelColor(0, 0);
+        };
         QDeadlineTimer deadline(PageDeadlineMs);
         bool shown = false;
         while (!shown && !deadline.hasExpired()) {
@@ -466,7 +474,8 @@ QString TestMonkey::perform(const Action &action)
             shown = near(seen(), colour);
         }
         if (!shown)
-            return QString("the page of cell %1 is not on view: %2 where %3 belongs").arg(model_.question).arg(seen().name(), colour.name());
+            return QString("the page of cell %1 is not on view after %2 s: the screen shows %3 where %4 belongs (the view's own picture: %5)")
+                .arg(model_.question).arg(PageDeadlineMs / 1000).arg(seen().name(), colour.name(), view->grab().toImage().pixelColor(PagePoint).name());
         break;
     }
     case Move::Pause:
