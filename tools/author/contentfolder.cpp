@@ -1,12 +1,13 @@
 #include "contentfolder.h"
 
+#include "RegularFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,11 +16,6 @@ namespace {
 constexpr char StagingPattern[] = "/.trimbola-author-XXXXXX";
 constexpr char NewFiles[] = "new";
 constexpr char OlderFiles[] = "old";
-
-QString systemReason()
-{
-    return QString::fromLocal8Bit(std::strerror(errno));
-}
 
 // rename() replaces an older file in one step, which QFile::rename() does not.
 bool move(const QString &from, const QString &to)
@@ -77,10 +73,10 @@ bool ContentFolder::write()
     struct stat info {};
     if (::stat(QFile::encodeName(m_path).constData(), &info) == 0) {
         if (!S_ISDIR(info.st_mode))
-            return fail(cannotCreate.arg(m_path, QString::fromLocal8Bit(std::strerror(EEXIST))));
+            return fail(cannotCreate.arg(m_path, systemErrorText(EEXIST)));
         m_existed = true;
     } else if (errno != ENOENT) {
-        return fail(cannotCreate.arg(m_path, systemReason()));
+        return fail(cannotCreate.arg(m_path, systemErrorText(errno)));
     }
     // Staged on the folder's own file system, so that putting the files in place is a rename.
     const QString stagingParent = m_existed ? m_path : QFileInfo(m_path).absolutePath();
@@ -93,7 +89,7 @@ bool ContentFolder::write()
     }
     QDir staging(m_staging->path());
     if (!staging.mkdir(QLatin1String(NewFiles)) || !staging.mkdir(QLatin1String(OlderFiles)))
-        return fail(QStringLiteral("cannot write in %1: %2").arg(staging.path(), systemReason()));
+        return fail(QStringLiteral("cannot write in %1: %2").arg(staging.path(), systemErrorText(errno)));
 
     for (const File &file : std::as_const(m_files)) {
         const QString path = stagedPath(file.name);
@@ -120,7 +116,7 @@ bool ContentFolder::install()
     if (m_existed)
         return installInto();
     if (!move(m_staging->filePath(QLatin1String(NewFiles)), m_path))
-        return fail(QStringLiteral("cannot create the folder %1: %2").arg(m_path, systemReason()));
+        return fail(QStringLiteral("cannot create the folder %1: %2").arg(m_path, systemErrorText(errno)));
     m_madeFolders.clear();
     return true;
 }
@@ -138,14 +134,14 @@ bool ContentFolder::installInto()
         const bool present = ::lstat(QFile::encodeName(target).constData(), &info) == 0;
         if (present && !S_ISDIR(info.st_mode)) {
             if (!move(target, olderFiles + u'/' + file.name)) {
-                const QString reason = systemReason();
+                const QString reason = systemErrorText(errno);
                 return fail(QStringLiteral("cannot replace %1 in %2: %3; %4")
                                     .arg(file.name, m_path, reason, undo(placed, movedAside)));
             }
             movedAside.append(file.name);
         }
         if (!move(stagedPath(file.name), target)) {
-            const QString reason = systemReason();
+            const QString reason = systemErrorText(errno);
             return fail(QStringLiteral("cannot put %1 into %2: %3; %4")
                                 .arg(file.name, m_path, reason, undo(placed, movedAside)));
         }
@@ -176,7 +172,7 @@ bool ContentFolder::makeParents(const QString &folder)
         missing.prepend(at);
     for (const QString &at : std::as_const(missing)) {
         if (::mkdir(QFile::encodeName(at).constData(), 0777) != 0)
-            return fail(QStringLiteral("cannot create the folder %1: %2").arg(at, systemReason()));
+            return fail(QStringLiteral("cannot create the folder %1: %2").arg(at, systemErrorText(errno)));
         m_madeFolders.prepend(at);
     }
     return true;

@@ -1,18 +1,19 @@
 #include "inputfile.h"
 
+#include "RegularFile.h"
+
 #include <QFile>
 
 #include <cerrno>
-#include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-QString systemReason(int error)
+// The author's own words for a path that is no file to read.
+QString notAFile(InputFile::Kind kind)
 {
-    return QString::fromLocal8Bit(std::strerror(error));
+    return kind == InputFile::Kind::Folder ? QStringLiteral("is a folder") : QStringLiteral("is not a regular file");
 }
 
 } // namespace
@@ -41,14 +42,13 @@ QString InputFile::problem() const
     case Kind::Regular:
         return {};
     case Kind::Folder:
-        return QStringLiteral("is a folder");
     case Kind::Other:
-        return QStringLiteral("is not a regular file");
+        return notAFile(m_kind);
     case Kind::Missing:
     case Kind::Unreachable:
         break;
     }
-    return systemReason(m_errno);
+    return systemErrorText(m_errno);
 }
 
 bool InputFile::read(QByteArray &bytes, QString &error) const
@@ -57,22 +57,19 @@ bool InputFile::read(QByteArray &bytes, QString &error) const
         error = problem();
         return false;
     }
-    // Without waiting, and looked at again once open, in case a pipe has
-    // taken the file's place since.
-    const int descriptor = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (descriptor < 0) {
-        error = systemReason(errno);
+    // Looked at again, in case something else has taken the file's place since.
+    const OpenedFile opened = openRegularFile(m_path);
+    if (opened.fd < 0) {
+        if (opened.regular)
+            error = opened.failure;
+        else
+            error = notAFile(opened.failure == systemErrorText(EISDIR) ? Kind::Folder : Kind::Other);
         return false;
     }
     QFile file;
-    struct stat info {};
-    if (!file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(descriptor);
+    if (!file.open(opened.fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(opened.fd);
         error = file.errorString();
-        return false;
-    }
-    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
-        error = QStringLiteral("is not a regular file");
         return false;
     }
     bytes = file.readAll();
