@@ -20,8 +20,8 @@ Report::Row TimeLimit::judge(const QString &file, std::function<Report::Row()> c
     worker.detach();
     gaveUp_ = true;
     Report::Row late{file};
-    late.add(Status::Error, QStringLiteral("the check gave up on it after %1 s: a file that takes so long to read "
-                                           "may hold up the game as well")
+    late.add(Status::Error, QStringLiteral("the check gave up on it after %1 s, its own limit for one file "
+                                           "(--time-limit)")
                                     .arg(limit_.count()));
     return late;
 }
