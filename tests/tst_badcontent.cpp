@@ -35,8 +35,6 @@
 #include <set>
 #include <sys/stat.h>
 
-#include <sys/stat.h>
-
 // What the host sees when the author's files are bad: a clear report or a
 // page on view, and the game goes on without losing a score.
 //
@@ -885,7 +883,8 @@ void TestBadContent::pageNotAFileThenAltF4Ends()
         xdotool({"mousemove", "--sync", "960", "1050", "click", "1"});
         QTest::qWait(1000);
         xdotool({"mousemove", "--sync", "475", "85", "click", "1"});
-        QTest::qWaitFor([&] { return !(question = window("Вопрос")).isEmpty(); }, 3000);
+        // Not yet open: the loop clicks again.
+        (void)QTest::qWaitFor([&] { return !(question = window("Вопрос")).isEmpty(); }, 3000);
     }
     QVERIFY2(!question.isEmpty(), "the question window did not open within 60 s");
     QTest::qWait(1000);

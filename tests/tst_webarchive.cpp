@@ -85,6 +85,11 @@ void TestWebArchive::copy_data()
         << QByteArrayList{"Content-Location: http://school.saved-page.invalid/Quiz/q.htm\r\n",
                           "src=\"http://saved-page.invalid/C:/q/a.png\"", "src=\"http://saved-page.invalid/b.png\""}
         << QByteArrayList{"localhost", "127.0.0.1"};
+    QTest::newRow("a file: URL inside a reference's value stays in it, moved once")
+        << archive("Content-Type: text/html\r\nContent-Location: file:///C:/q/q.htm\r\n",
+                   "<a href=\"file:///C:/q/x.htm?next=file:///C:/q/y.htm\">next</a><img src=\"a.png\">")
+        << QByteArrayList{"<a href=\"http://saved-page.invalid/C:/q/x.htm?next=file:///C:/q/y.htm\">next</a><img src=\"a.png\">"}
+        << QByteArrayList{"y.htmhttp"};
 }
 
 void TestWebArchive::copy()

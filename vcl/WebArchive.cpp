@@ -148,7 +148,7 @@ bool moveReferences(QByteArray &text)
     const QByteArray lower = text.toLower();
     QByteArray result;
     qsizetype copied = 0;
-    for (qsizetype at = 0; (at = lower.indexOf(FileScheme, at)) >= 0; at += FileScheme.size()) {
+    for (qsizetype at = 0; (at = lower.indexOf(FileScheme, at)) >= 0;) {
         qsizetype before = at;
         while (before > 0 && (text[before - 1] == ' ' || text[before - 1] == '\t'))
             --before;
@@ -161,8 +161,10 @@ bool moveReferences(QByteArray &text)
         }
         const bool attribute = before > 0 && text[before - 1] == '=';
         const bool style = before >= 4 && lower.sliced(before - 4, 4) == "url(";
-        if (!attribute && !style)
+        if (!attribute && !style) {
+            at += FileScheme.size();
             continue;
+        }
         qsizetype end = at;
         while (end < text.size()) {
             const char c = text[end];
@@ -173,7 +175,8 @@ bool moveReferences(QByteArray &text)
         }
         result += QByteArrayView(text).sliced(copied, at - copied);
         result += placeholderUrl(QByteArrayView(text).sliced(at, end - at));
-        copied = end;
+        // A file: URL within the value, in its query say, is part of it.
+        copied = at = end;
     }
     if (copied == 0)
         return false;
