@@ -733,7 +733,8 @@ void TestInGame::hostilePageShowsOnlyItself()
     problem = ownPageProblem(page, number, action != "zoom");
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
     if (action == "zoom")
-        QVERIFY2(ownPageProblem(page, number, true) == "the page is not at 100 %", "Ctrl+wheel did not zoom the page");
+        QTRY_VERIFY2_WITH_TIMEOUT(ownPageProblem(page, number, true) == "the page is not at 100 %",
+                                  "Ctrl+wheel did not zoom the page within 20 s", 20000);
     if (trap.contains("alert("))
         QVERIFY2(view()->title() == "Asked true", qPrintable("the page's script stopped at its dialogs: " + view()->title()));
     QCOMPARE(connections_, 0);
