@@ -136,12 +136,13 @@ void TestGame::open(int number)
 void TestGame::expectQuestion(int number)
 {
     QVERIFY(Form2->Visible());
+    // Looked at first: the page may take a while on a busy machine, while the music plays on.
+    QVERIFY2(Form2->MediaPlayer1->Position() < 2000, "the music did not start from its start");
     QCOMPARE(Form1->id, cell(number));
     QVERIFY(!cell(number)->Visible());
     QTRY_COMPARE(Form2->WebBrowser1->LocationURL(), QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + '/' + QString::fromStdString(game::pageName(number))).toString());
     QTRY_VERIFY2(near(colourAt(Form2->WebBrowser1, {5, 400}), pageColour(number)), "the question's page is not on view");
     QCOMPARE(Form2->MediaPlayer1->Mode(), TMPModes::Playing);
-    QVERIFY2(Form2->MediaPlayer1->Position() < 2000, "the music did not start from its start");
     QCOMPARE(QPoint(Form2->Left(), Form2->Top()), questionPlace_);
 }
 
