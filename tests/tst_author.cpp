@@ -1,6 +1,8 @@
 // Runs trimbola-author the way an author does and opens what it wrote the way
 // the game does.
 
+#include "QuestionPageArea.h"
+
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
@@ -349,7 +351,7 @@ void TestAuthor::pageShowsQuestionAndPicture()
     QVERIFY(QFile::copy(m_out + QStringLiteral("/t1v1.mht"), page));
 
     QWebEngineView view;
-    view.resize(796, 503);
+    view.resize(game::QuestionPageArea.width, game::QuestionPageArea.height);
     view.show();
     QSignalSpy loaded(&view, &QWebEngineView::loadFinished);
     view.load(QUrl::fromLocalFile(page));

@@ -5,6 +5,7 @@
 #include "Xdotool.h"
 
 #include "ContentFiles.h"
+#include "QuestionPageArea.h"
 #include "Rules.h"
 #include "TButton.h"
 #include "TImage.h"
@@ -589,7 +590,7 @@ void TestInGame::badPageShowsAndTheGameGoesOn()
         const QImage shown = onScreen(Form2->WebBrowser1);
         std::set<QRgb> greys;
         for (int y = 0; y < 400; y += 7)
-            for (int x = 0; x < 796; x += 7)
+            for (int x = 0; x < game::QuestionPageArea.width; x += 7)
                 greys.insert(shown.pixel(x, y));
         QVERIFY2(greys.size() > 20, qPrintable(QString("%1 colours where the noise should be").arg(greys.size())));
     }

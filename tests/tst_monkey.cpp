@@ -2,6 +2,7 @@
 #include "Unit1.h"
 #include "Unit2.h"
 
+#include "QuestionPageArea.h"
 #include "Rules.h"
 #include "TApplication.h"
 #include "TButton.h"
@@ -45,9 +46,9 @@ constexpr int Questions = game::Rows * (game::Columns - 1);
 
 // The question window's strip and its six buttons, in the window's own
 // coordinates; the strip's double click dismisses only away from the buttons.
-constexpr int StripTop = 503;
+constexpr int StripTop = game::QuestionPageArea.height;
 constexpr int StripHeight = 50;
-constexpr int WindowWidth = 796;
+constexpr int WindowWidth = game::QuestionPageArea.width;
 constexpr std::array ButtonLefts{32, 96, 296, 351, 544, 608};
 constexpr int ButtonWidth = 49;
 

@@ -1,5 +1,10 @@
+#include "QuestionPageArea.h"
 #include "Rules.h"
 
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTest>
 
 class TestRules : public QObject {
@@ -13,6 +18,7 @@ private slots:
     void verdicts();
     void scores_data();
     void scores();
+    void pageAreaIsTheQuestionWindowsPage();
 };
 
 void TestRules::cells_data()
@@ -104,6 +110,33 @@ void TestRules::scores()
     QFETCH(int, cell);
     QFETCH(int, after);
     QCOMPARE(game::scoreAfter(before, tag, cell), after);
+}
+
+// The tools and scripts lay out, judge and look at pages in the page area, so
+// the question window's design must give its page that size.
+void TestRules::pageAreaIsTheQuestionWindowsPage()
+{
+    QFile design(QStringLiteral(TRIMBOLA_QUESTION_DESIGN));
+    QVERIFY2(design.open(QIODevice::ReadOnly), qPrintable(design.fileName()));
+    const QJsonObject form = QJsonDocument::fromJson(design.readAll()).object();
+    QJsonObject browser;
+    QJsonObject strip;
+    for (const QJsonValue &component : form.value(QStringLiteral("components")).toArray()) {
+        const QJsonObject object = component.toObject();
+        if (object.value(QStringLiteral("name")) == QStringLiteral("WebBrowser1"))
+            browser = object.value(QStringLiteral("properties")).toObject();
+        if (object.value(QStringLiteral("name")) == QStringLiteral("Panel1"))
+            strip = object.value(QStringLiteral("properties")).toObject();
+    }
+    QVERIFY2(!browser.isEmpty() && !strip.isEmpty(), "the design has no WebBrowser1 or no Panel1");
+    QCOMPARE(browser.value(QStringLiteral("Width")).toInt(), game::QuestionPageArea.width);
+    QCOMPARE(browser.value(QStringLiteral("Height")).toInt(), game::QuestionPageArea.height);
+    // The page fills the client above the strip, whatever its own Width and Height say.
+    const QJsonObject window = form.value(QStringLiteral("properties")).toObject();
+    QCOMPARE(window.value(QStringLiteral("ClientWidth")).toInt(), game::QuestionPageArea.width);
+    QCOMPARE(window.value(QStringLiteral("ClientHeight")).toInt() - strip.value(QStringLiteral("Height")).toInt(),
+             game::QuestionPageArea.height);
+    QCOMPARE(strip.value(QStringLiteral("Top")).toInt(), game::QuestionPageArea.height);
 }
 
 QTEST_APPLESS_MAIN(TestRules)

@@ -1,4 +1,5 @@
 #include "MhtmlPage.h"
+#include "QuestionPageArea.h"
 #include "TForm.h"
 #include "TWebBrowser.h"
 #include "VclTestMain.h"
@@ -227,7 +228,7 @@ void TestWebBrowser::initTestCase()
     form_->SetBounds(100, 100, 796, 553);
     browser_ = new TWebBrowser(form_.get());
     browser_->SetParent(form_.get());
-    browser_->SetBounds(0, 0, 796, 503);
+    browser_->SetBounds(0, 0, game::QuestionPageArea.width, game::QuestionPageArea.height);
     QVERIFY(browser_->LocationURL().isEmpty());
     // The title screen is up for a while before the first question.
     QTest::qWait(1000);
@@ -412,7 +413,7 @@ void TestWebBrowser::pageAskedForWhileAnotherLoadsComesOnView()
             form_->SetBounds(100, 100, 796, 553);
             browser_ = new TWebBrowser(form_.get());
             browser_->SetParent(form_.get());
-            browser_->SetBounds(0, 0, 796, 503);
+            browser_->SetBounds(0, 0, game::QuestionPageArea.width, game::QuestionPageArea.height);
         }
         QEventLoop loop;
         QWebEnginePage *page = qobject_cast<QWebEngineView *>(browser_->Widget())->page();

@@ -15,8 +15,11 @@ readonly START_X=960 START_Y=1050
 # Points of the title picture's dark-blue sky, away from its stars and lettering.
 readonly TITLE_SKY=(10,10 960,10 1880,60 40,200 20,600 1900,500)
 # The question window, centred: its page above a white strip of buttons.
-readonly WIN_X=562 WIN_Y=263 WIN_W=796 WIN_H=553
-readonly PAGE_H=503
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/page-area.sh"
+readonly STRIP_H=50
+readonly WIN_W=$PAGE_AREA_W WIN_H=$((PAGE_AREA_H + STRIP_H))
+readonly WIN_X=$(((1920 - WIN_W) / 2)) WIN_Y=$(((1080 - WIN_H) / 2))
+readonly PAGE_H=$PAGE_AREA_H
 readonly STRIP_Y=$((WIN_Y + PAGE_H))
 # Centres of the verdict buttons: player 1 green, red, player 2 green, red, ...
 readonly VERDICT_X=(618 682 882 937 1130 1194) VERDICT_Y=$((STRIP_Y + 25))

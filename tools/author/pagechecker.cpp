@@ -1,5 +1,7 @@
 #include "pagechecker.h"
 
+#include "QuestionPageArea.h"
+
 #include <QEventLoop>
 #include <QTimer>
 #include <QUrl>
@@ -11,8 +13,6 @@
 
 namespace {
 
-constexpr int AreaWidth = 796;
-constexpr int AreaHeight = 503;
 constexpr std::chrono::seconds LoadTimeout{30};
 
 // Runs in the page after it loaded; the page itself has no scripts, and an
@@ -45,7 +45,7 @@ QList<PageChecker::Report> PageChecker::check(const QStringList &paths) const
 
     QWebEngineView view;
     view.setAttribute(Qt::WA_DontShowOnScreen);
-    view.resize(AreaWidth, AreaHeight);
+    view.resize(game::QuestionPageArea.width, game::QuestionPageArea.height);
     view.show();
 
     const auto loadNext = [&] {

@@ -2,6 +2,8 @@
 
 #include "mhtmlarchive.h"
 
+#include "QuestionPageArea.h"
+
 #include <QRegularExpression>
 
 #include <array>
@@ -12,9 +14,9 @@ namespace {
 // file takes its pictures from the archive only, and refuses file:// ones.
 constexpr char ArchiveHost[] = "http://trimbola.invalid/";
 
-// Sizes are laid out for the game's 796 x 503 question area and scale with it.
-constexpr double DesignWidth = 796.0;
-constexpr double DesignHeight = 503.0;
+// Sizes are laid out for the game's question page area and scale with it.
+constexpr double DesignWidth = game::QuestionPageArea.width;
+constexpr double DesignHeight = game::QuestionPageArea.height;
 constexpr int HeaderPixels = 22;
 
 struct TextSize

@@ -4,10 +4,12 @@
 //
 //   bench-engine [--geometry WxH+X+Y] [--colour #RRGGBB] PAGE...
 //
-// By default the window is 796 x 503, centred on the screen, like the game's
-// question window, and shows #3060c0 until the first click.
+// By default the window is the game's question page area, centred on the
+// screen, and shows #3060c0 until the first click.
 
 #include "enginewindow.h"
+
+#include "QuestionPageArea.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -39,8 +41,7 @@ int main(int argc, char *argv[])
         return 2;
     }
 
-    constexpr QSize questionWindowSize(796, 503);
-    QRect geometry(QPoint(), questionWindowSize);
+    QRect geometry(0, 0, game::QuestionPageArea.width, game::QuestionPageArea.height);
     geometry.moveCenter(app.primaryScreen()->geometry().center());
     if (parser.isSet(geometryOption)) {
         static const QRegularExpression pattern(R"(^(\d+)x(\d+)\+(\d+)\+(\d+)$)");

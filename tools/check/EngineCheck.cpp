@@ -1,5 +1,6 @@
 #include "EngineCheck.h"
 #include "EnginePage.h"
+#include "QuestionPageArea.h"
 #include "WebArchive.h"
 
 #include <QEventLoop>
@@ -17,9 +18,6 @@
 
 namespace {
 
-// The page area of the question window.
-constexpr int PageWidth = 796;
-constexpr int PageHeight = 503;
 constexpr std::chrono::seconds LoadTimeout{30};
 
 // Run in the page once it has loaded. A page shows something when it has
@@ -65,7 +63,7 @@ EngineCheck::EngineCheck()
 {
     view_.setPage(page_);
     view_.setAttribute(Qt::WA_DontShowOnScreen);
-    view_.resize(PageWidth, PageHeight);
+    view_.resize(game::QuestionPageArea.width, game::QuestionPageArea.height);
     view_.show();
 }
 
