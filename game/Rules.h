@@ -13,6 +13,9 @@ constexpr int Columns = 6;
 constexpr int PriceStep = 100;
 constexpr int Players = 3;
 constexpr int Verdicts = Players * 2;
+// One question for each price of a row, and so of its theme.
+constexpr int QuestionsPerRow = Columns - 1;
+constexpr int Questions = Rows * QuestionsPerRow;
 
 constexpr int cellNumber(int row, int column) { return row * Columns + column; }
 constexpr int rowOf(int cell) { return cell / Columns; }

@@ -8,10 +8,6 @@
 
 // A game as its author wrote it, read from one source file.
 
-constexpr int ThemeCount = 5;
-constexpr int QuestionsPerTheme = 5;
-constexpr int PriceStep = 100;
-
 struct Picture
 {
     QString path;

@@ -1,6 +1,8 @@
 #include "gamesource.h"
 
+#include "ContentFiles.h"
 #include "inputfile.h"
+#include "Rules.h"
 #include "TMediaPlayer.h"
 
 #include <QFileInfo>
@@ -32,7 +34,7 @@ KeywordLine parseKeyword(const QString &line)
     bool isNumber = false;
     const int price = key.toInt(&isNumber);
     if (isNumber)
-        return price > 0 && price % PriceStep == 0 ? KeywordLine{Keyword::Price, price, value} : KeywordLine{};
+        return price > 0 && price % game::PriceStep == 0 ? KeywordLine{Keyword::Price, price, value} : KeywordLine{};
     if (key == u"theme" || key == u"тема")
         return {Keyword::Theme, 0, value};
     if (key == u"picture" || key == u"картинка")
@@ -169,7 +171,7 @@ void GameSource::readLine(int number, const QString &line)
 void GameSource::startTheme(int number, const QString &name)
 {
     finishTheme();
-    if (m_game.themes.size() == ThemeCount) {
+    if (m_game.themes.size() == game::Rows) {
         error(number, QStringLiteral("a sixth theme %1; a game has five themes").arg(quoted(name)));
         return;
     }
@@ -183,16 +185,16 @@ void GameSource::startQuestion(int number, int price, const QString &text)
 {
     finishQuestion();
     if (!m_theme) {
-        if (m_game.themes.size() < ThemeCount)
+        if (m_game.themes.size() < game::Rows)
             error(number, QStringLiteral("a question before the first theme; start with \"theme: NAME\""));
         return;
     }
-    if (m_theme->questions.size() == QuestionsPerTheme) {
+    if (m_theme->questions.size() == game::QuestionsPerRow) {
         error(number, QStringLiteral("a sixth question in theme %1; a theme has five, priced 100 to 500")
                               .arg(quoted(m_theme->name)));
         return;
     }
-    const int expected = int(m_theme->questions.size() + 1) * PriceStep;
+    const int expected = int(m_theme->questions.size() + 1) * game::PriceStep;
     if (price != expected) {
         error(number, QStringLiteral("price %1 where %2 was expected; write the questions in the order "
                                      "100, 200, 300, 400, 500").arg(price).arg(expected));
@@ -298,7 +300,7 @@ void GameSource::finishQuestion()
 void GameSource::finishTheme()
 {
     finishQuestion();
-    if (m_theme && m_theme->questions.size() < QuestionsPerTheme) {
+    if (m_theme && m_theme->questions.size() < game::QuestionsPerRow) {
         error(m_theme->line, QStringLiteral("theme %1 has %2 of its five questions (100 to 500)")
                                      .arg(quoted(m_theme->name)).arg(m_theme->questions.size()));
     }
@@ -308,11 +310,11 @@ void GameSource::finishTheme()
 void GameSource::finish(int lastLine)
 {
     finishTheme();
-    if (m_game.themes.size() < ThemeCount) {
+    if (m_game.themes.size() < game::Rows) {
         error(lastLine, QStringLiteral("the game has %1 of its five themes").arg(m_game.themes.size()));
     }
     if (m_game.musicLine == 0)
-        m_game.music = m_folder.absoluteFilePath(QStringLiteral("fon.mp3"));
+        m_game.music = m_folder.absoluteFilePath(QString::fromLatin1(game::TrackFileName));
     checkMusic();
 }
 
@@ -326,7 +328,8 @@ void GameSource::checkMusic()
     switch (file.kind()) {
     case InputFile::Kind::Missing: {
         const QString hint = m_game.musicLine == 0
-                ? QStringLiteral(" (put fon.mp3 beside the source or name the file with \"music:\")")
+                ? QStringLiteral(" (put %1 beside the source or name the file with \"music:\")")
+                          .arg(QString::fromLatin1(game::TrackFileName))
                 : QString();
         error(line, QStringLiteral("no music file %1%2").arg(shownPath, hint));
         return;

@@ -4,6 +4,7 @@
 // answers.json (the host window's notes) and host.pdf (a sheet to print).
 
 #include "authoredgame.h"
+#include "ContentFiles.h"
 #include "contentfolder.h"
 #include "Diagnostics.h"
 #include "errorlist.h"
@@ -12,6 +13,7 @@
 #include "inputfile.h"
 #include "pagechecker.h"
 #include "questionpage.h"
+#include "Rules.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -26,8 +28,6 @@
 
 namespace {
 
-constexpr char ThemesFile[] = "tema.txt";
-constexpr char MusicFile[] = "fon.mp3";
 constexpr char AnswersFile[] = "answers.json";
 constexpr char HostSheetFile[] = "host.pdf";
 
@@ -158,15 +158,15 @@ int main(int argc, char *argv[])
     ContentFolder folder(outPath);
     QStringList pageNames;
     QList<const Question *> questions;
-    for (int t = 0; t < ThemeCount; ++t) {
-        for (int q = 0; q < QuestionsPerTheme; ++q) {
-            const QuestionPage page(t + 1, game.themes.at(t), q + 1);
+    for (int row = 0; row < game::Rows; ++row) {
+        for (int column = 1; column < game::Columns; ++column) {
+            const QuestionPage page(game::cellNumber(row, column), game.themes.at(row));
             folder.add(page.fileName(), page.archive());
             pageNames.append(page.fileName());
-            questions.append(&game.themes.at(t).questions.at(q));
+            questions.append(&page.question());
         }
     }
-    folder.addCopy(QLatin1String(MusicFile), game.music);
+    folder.addCopy(QString::fromLatin1(game::TrackFileName), game.music);
     folder.add(QLatin1String(AnswersFile), answersFile(game));
     const QByteArray sheet = HostSheet(game).pdf();
     if (sheet.isEmpty()) {
@@ -176,7 +176,7 @@ int main(int argc, char *argv[])
     }
     folder.add(QLatin1String(HostSheetFile), sheet);
     // tema.txt goes last, so a folder whose themes are in place has its pages too.
-    folder.add(QLatin1String(ThemesFile), themesFile(game));
+    folder.add(QString::fromLatin1(game::ThemeFileName), themesFile(game));
 
     ErrorList errors = inputsReplaced(sourcePath, game, folder);
     if (!errors.isEmpty()) {
@@ -217,8 +217,8 @@ int main(int argc, char *argv[])
         return 1;
     }
     say(stdout, QStringLiteral("Wrote %1: %2, %3 pages, %4, %5, %6")
-                        .arg(QDir::toNativeSeparators(outPath), QLatin1String(ThemesFile))
+                        .arg(QDir::toNativeSeparators(outPath), QString::fromLatin1(game::ThemeFileName))
                         .arg(pageNames.size())
-                        .arg(QLatin1String(MusicFile), QLatin1String(AnswersFile), QLatin1String(HostSheetFile)));
+                        .arg(QString::fromLatin1(game::TrackFileName), QLatin1String(AnswersFile), QLatin1String(HostSheetFile)));
     return 0;
 }

@@ -1,9 +1,10 @@
 #include "questionpage.h"
 
 #include "mhtmlarchive.h"
-
 #include "QuestionPageArea.h"
+#include "Rules.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <array>
@@ -93,22 +94,21 @@ main { flex: 1; min-height: 0; display: flex; gap: 3vw; padding: 3vh 4vw; overfl
 
 } // namespace
 
-QuestionPage::QuestionPage(int themeNumber, const Theme &theme, int questionNumber)
-    : m_themeNumber(themeNumber)
-    , m_questionNumber(questionNumber)
+QuestionPage::QuestionPage(int cell, const Theme &theme)
+    : m_cell(cell)
     , m_theme(theme)
-    , m_question(theme.questions.at(questionNumber - 1))
+    , m_question(theme.questions.at(game::columnOf(cell) - 1))
 {
 }
 
 QString QuestionPage::fileName() const
 {
-    return baseName() + QStringLiteral(".mht");
+    return QString::fromStdString(game::pageName(m_cell));
 }
 
 QString QuestionPage::baseName() const
 {
-    return QStringLiteral("t%1v%2").arg(m_themeNumber).arg(m_questionNumber);
+    return QFileInfo(fileName()).completeBaseName();
 }
 
 QByteArray QuestionPage::pictureUrl() const

@@ -11,8 +11,10 @@
 class QuestionPage
 {
 public:
-    explicit QuestionPage(int themeNumber, const Theme &theme, int questionNumber);
+    // The page of the board's price cell, a question of that row's theme.
+    QuestionPage(int cell, const Theme &theme);
 
+    const Question &question() const { return m_question; }
     QString fileName() const;
     QByteArray html() const;
     QByteArray archive() const;
@@ -21,8 +23,7 @@ private:
     QString baseName() const;
     QByteArray pictureUrl() const;
 
-    int m_themeNumber;
-    int m_questionNumber;
+    int m_cell;
     const Theme &m_theme;
     const Question &m_question;
 };

@@ -8,7 +8,6 @@
 // screen, and shows #3060c0 until the first click.
 
 #include "enginewindow.h"
-
 #include "QuestionPageArea.h"
 
 #include <QApplication>

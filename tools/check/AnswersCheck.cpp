@@ -32,9 +32,10 @@ Report::Row AnswersCheck::check() const
         for (int column = 1; column < game::Columns; ++column)
             answered += notes->At(game::cellNumber(theme, column)).answer.isEmpty() ? 0 : 1;
     }
-    row.add(Status::Ok, QStringLiteral("%1 of 25 questions have an answer for the host").arg(answered));
-    if (answered < 25)
-        row.add(Status::Warning, QStringLiteral("%1 questions have no answer for the host").arg(25 - answered));
+    row.add(Status::Ok, QStringLiteral("%1 of %2 questions have an answer for the host").arg(answered).arg(game::Questions));
+    if (answered < game::Questions)
+        row.add(Status::Warning,
+                QStringLiteral("%1 questions have no answer for the host").arg(game::Questions - answered));
 
     // Notes of another game would show the host the wrong answers.
     TStringList themes;
@@ -45,8 +46,10 @@ Report::Row AnswersCheck::check() const
     }
     for (int theme = 0; theme < game::Rows && theme < themes.Count(); ++theme) {
         if (themes.Strings(theme) != notes->Theme(theme)) {
-            row.add(Status::Error, QStringLiteral("theme %1 is \"%2\" here but \"%3\" in tema.txt: the notes are of another game")
-                                           .arg(theme + 1).arg(notes->Theme(theme), themes.Strings(theme)));
+            row.add(Status::Error, QStringLiteral("theme %1 is \"%2\" here but \"%3\" in %4: the notes are of another game")
+                                           .arg(theme + 1)
+                                           .arg(notes->Theme(theme), themes.Strings(theme),
+                                                QString::fromLatin1(game::ThemeFileName)));
         }
     }
     return row;

@@ -66,7 +66,11 @@ int main(int argc, char *argv[])
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
-            QStringLiteral("Checks a content folder: tema.txt, t1v1.mht .. t5v5.mht and fon.mp3."));
+            QStringLiteral("Checks a content folder: %1, %2 .. %3 and %4.")
+                    .arg(QString::fromLatin1(game::ThemeFileName),
+                         QString::fromStdString(game::pageName(game::cellNumber(0, 1))),
+                         QString::fromStdString(game::pageName(game::cellNumber(game::Rows - 1, game::Columns - 1))),
+                         QString::fromLatin1(game::TrackFileName)));
     parser.addHelpOption();
     const QCommandLineOption timeLimitOption(
             QStringLiteral("time-limit"),
