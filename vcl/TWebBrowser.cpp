@@ -1,5 +1,6 @@
 #include "TWebBrowser.h"
 #include "ControlWidget.h"
+#include "PageCover.h"
 #include "WebArchive.h"
 
 #include <QCoreApplication>
@@ -8,21 +9,15 @@
 #include <QQuickWidget>
 #include <QQuickWindow>
 #include <QTemporaryFile>
-#include <QTimer>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
 
-#include <algorithm>
 #include <unistd.h>
 
 namespace {
-
-// How long a loaded page that still looks like the previous picture, or like
-// an empty view, stays covered.
-constexpr int UncoverAnywayMs = 2000;
 
 // A saved page as a question's is made, with styles, text and a picture, all
 // white on white: were it ever drawn, the cover would keep it out of view as
@@ -51,17 +46,6 @@ constexpr char WarmUpPage[] = "MIME-Version: 1.0\r\n"
     "\r\n"
     "iVBORw0KGgoAAAANSUhEUgAAABAAAAAQCAIAAACQkWg2AAAAFElEQVR42mP4TyJgGNUwqmH4agAAr639H23ooMoAAAAASUVORK5CYII=\r\n"
     "--warm-up--\r\n";
-
-bool isOneColour(const QImage &picture)
-{
-    const auto *first = reinterpret_cast<const QRgb *>(picture.constScanLine(0));
-    for (int y = 0; y < picture.height(); ++y) {
-        const auto *line = reinterpret_cast<const QRgb *>(picture.constScanLine(y));
-        if (!std::all_of(line, line + picture.width(), [first](QRgb pixel) { return pixel == *first; }))
-            return false;
-    }
-    return true;
-}
 
 } // namespace
 
@@ -94,14 +78,8 @@ public:
 protected:
     TWebBrowser &browser() const { return static_cast<TWebBrowser &>(control()); }
 
-    void resizeEvent(QResizeEvent *event) override
-    {
-        ControlWidget::resizeEvent(event);
-        if (browser().cover_)
-            browser().cover_->setGeometry(rect());
-    }
     // The engine makes a new drawing widget when it starts over in another
-    // renderer, and a new child lies above the cover.
+    // renderer.
     void childEvent(QChildEvent *event) override
     {
         ControlWidget::childEvent(event);
@@ -109,14 +87,11 @@ protected:
             return;
         if (auto *drawing = qobject_cast<QQuickWidget *>(event->child()))
             browser().Watch(drawing);
-        browser().cover_->raise();
     }
-    // The last picture before the window goes, taken while the engine still
-    // has it: the engine shows it again when the window comes back.
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (auto *drawing = qobject_cast<QQuickWidget *>(watched); drawing && event->type() == QEvent::Hide)
-            browser().RememberPicture(drawing);
+            browser().cover_->DrawingHidden(drawing);
         return ControlWidget::eventFilter(watched, event);
     }
 };
@@ -173,12 +148,7 @@ TWebBrowser::TWebBrowser(TComponent *AOwner)
     settings->setAttribute(QWebEngineSettings::AutoLoadIconsForPage, false);
     web->setPage(page);
     web->setContextMenuPolicy(Qt::NoContextMenu);
-    cover_ = new QWidget(web);
-    cover_->setAutoFillBackground(true);
-    fallback_ = new QTimer(web);
-    fallback_->setSingleShot(true);
-    fallback_->setInterval(UncoverAnywayMs);
-    QObject::connect(fallback_, &QTimer::timeout, web, [this] { Uncover(); });
+    cover_ = new PageCover(web, [this] { return Drawing(); });
     QObject::connect(web->page(), &QWebEnginePage::loadingChanged, web,
                      [this](const QWebEngineLoadingInfo &info) { LoadingChanged(info); });
     QObject::connect(web, &QWebEngineView::urlChanged, web, [this](const QUrl &url) { UrlChanged(url); });
@@ -206,13 +176,7 @@ void TWebBrowser::Navigate(const QString &path)
     } else {
         source_ = location_;
     }
-    if (QQuickWidget *drawing = Drawing(); drawing && drawing->isVisible())
-        RememberPicture(drawing);
-    waiting_ = true;
-    loaded_ = false;
-    fallback_->stop();
-    cover_->show();
-    cover_->raise();
+    cover_->PageAsked();
     Load(source_);
 }
 
@@ -232,9 +196,7 @@ QString TWebBrowser::LocationURL() const
 
 void TWebBrowser::Changed()
 {
-    QPalette palette = cover_->palette();
-    palette.setColor(QPalette::Window, QColor::fromRgb(Color()));
-    cover_->setPalette(palette);
+    cover_->SetColour(QColor::fromRgb(Color()));
     TControl::Changed();
 }
 
@@ -246,12 +208,7 @@ QQuickWidget *TWebBrowser::Drawing() const
 void TWebBrowser::Watch(QQuickWidget *drawing)
 {
     drawing->installEventFilter(view());
-    QObject::connect(drawing->quickWindow(), &QQuickWindow::afterRendering, view(), [this] { FrameRendered(); });
-}
-
-void TWebBrowser::RememberPicture(QQuickWidget *drawing)
-{
-    Draw(drawing, previous_);
+    QObject::connect(drawing->quickWindow(), &QQuickWindow::afterRendering, cover_, [this] { cover_->FrameDrawn(); });
 }
 
 // Besides starting the page's renderer, the engine reads the first saved
@@ -283,83 +240,15 @@ void TWebBrowser::LoadingChanged(const QWebEngineLoadingInfo &info)
     if (info.url() != source_ || info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
         return;
     pageCopy_.reset();
-    loaded_ = true;
-    CheckPainted();
+    cover_->PageLoaded();
 }
 
 // A load begun while another is still being read, the warm-up page of a new
 // window or a question closed before its page had loaded, is reported as part
 // of that one, under the other's name, and never on its own; but the engine
-// always says when the view's page has become the new one. From then on the
-// page before can draw no more: its last picture, still on view until the new
-// page draws, is as old as the one remembered.
+// always says when the view's page has become the new one.
 void TWebBrowser::UrlChanged(const QUrl &url)
 {
-    if (url != source_ || !waiting_ || loaded_)
-        return;
-    if (QQuickWidget *drawing = Drawing(); drawing && drawing->isVisible())
-        RememberPicture(drawing);
-    loaded_ = true;
-    CheckPainted();
-}
-
-// Every frame the view renders, the engine's or Qt's own; the picture is
-// looked at outside the rendering.
-void TWebBrowser::FrameRendered()
-{
-    if (!waiting_ || !loaded_ || checkQueued_)
-        return;
-    checkQueued_ = true;
-    QMetaObject::invokeMethod(
-        view(),
-        [this] {
-            checkQueued_ = false;
-            CheckPainted();
-        },
-        Qt::QueuedConnection);
-}
-
-void TWebBrowser::CheckPainted()
-{
-    if (!waiting_ || !loaded_)
-        return;
-    QQuickWidget *drawing = Drawing();
-    if (!drawing) {
-        Uncover();
-        return;
-    }
-    if (!drawing->isVisible())
-        return;
-    Draw(drawing, latest_);
-    if (latest_.isNull() || latest_ == previous_ || isOneColour(latest_)) {
-        if (!fallback_->isActive())
-            fallback_->start();
-        return;
-    }
-    Uncover();
-}
-
-void TWebBrowser::Uncover()
-{
-    waiting_ = false;
-    fallback_->stop();
-    cover_->hide();
-}
-
-// What the engine's drawing widget shows if uncovered now: the picture it
-// last rendered, not one rendered afresh from the engine's latest frame.
-// Drawn into the picture's own memory: a page is looked at on every frame
-// until it shows, and fresh memory each time costs more than the drawing.
-void TWebBrowser::Draw(QQuickWidget *drawing, QImage &picture)
-{
-    const QSize size = drawing->size();
-    if (size.isEmpty()) {
-        picture = QImage();
-        return;
-    }
-    if (picture.size() != size || !picture.isDetached()) {
-        picture = QImage(size, QImage::Format_RGB32);
-        picture.fill(Qt::black);
-    }
-    drawing->render(&picture);
+    if (url == source_)
+        cover_->PageArrived();
 }

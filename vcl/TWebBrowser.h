@@ -2,14 +2,13 @@
 
 #include "TControl.h"
 
-#include <QImage>
 #include <QUrl>
 
 #include <memory>
 
+class PageCover;
 class QQuickWidget;
 class QTemporaryFile;
-class QTimer;
 class QWebEngineLoadingInfo;
 class QWebEngineView;
 
@@ -19,14 +18,8 @@ void PrepareWebEngine();
 
 // The question pages' view, over Qt WebEngine.
 //
-// The room must never glimpse the previous question: the engine keeps the
-// last picture of a page and shows it again, even for a while after the next
-// page has loaded, when the window comes back. So from each Navigate a plain
-// cover in the control's colour hides the view, and goes only once a frame of
-// the engine shows something new: not the picture the view held when the
-// page changed, and not an empty one-colour view. A page that looks exactly
-// like that (the same page again, or a page of one colour) is uncovered two
-// seconds after it has loaded and come on view.
+// The room must never glimpse the previous question: from each Navigate a
+// PageCover in the control's colour hides the view until it shows the new page.
 //
 // The engine's first page in a program waits for the page to be set up and
 // its renderer to start, and its first saved page is slow on top of that, so
@@ -67,16 +60,10 @@ private:
     // Every page the control shows is loaded through here.
     void Load(const QUrl &url);
     void Watch(QQuickWidget *drawing);
-    void RememberPicture(QQuickWidget *drawing);
     void LoadingChanged(const QWebEngineLoadingInfo &info);
     void UrlChanged(const QUrl &url);
-    void FrameRendered();
-    void CheckPainted();
-    void Uncover();
-    void Draw(QQuickWidget *drawing, QImage &picture);
 
-    QWidget *cover_ = nullptr;
-    QTimer *fallback_ = nullptr;
+    PageCover *cover_ = nullptr;
     QUrl location_;
     // What the engine was given for it: the page's file, the copy of it the
     // engine can show whole until the engine has read it, or a blank page.
@@ -86,12 +73,4 @@ private:
     QUrl own_;
     // The warm-up page's file, until the engine has read it.
     std::unique_ptr<QTemporaryFile> warmUp_;
-    // What the view showed when the page changed, or last showed before it
-    // was hidden.
-    QImage previous_;
-    // The latest frame looked at while waiting.
-    QImage latest_;
-    bool waiting_ = true;
-    bool loaded_ = false;
-    bool checkQueued_ = false;
 };

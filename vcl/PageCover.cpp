@@ -1,0 +1,152 @@
+#include "PageCover.h"
+
+#include <QEvent>
+#include <QQuickWidget>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+// How long a loaded page that still looks like the previous picture, or like
+// an empty view, stays covered.
+constexpr int UncoverAnywayMs = 2000;
+
+bool isOneColour(const QImage &picture)
+{
+    const auto *first = reinterpret_cast<const QRgb *>(picture.constScanLine(0));
+    for (int y = 0; y < picture.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(picture.constScanLine(y));
+        if (!std::all_of(line, line + picture.width(), [first](QRgb pixel) { return pixel == *first; }))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+PageCover::PageCover(QWidget *view, std::function<QQuickWidget *()> drawing)
+    : QWidget(view), drawing_(std::move(drawing)), fallback_(new QTimer(this))
+{
+    setAutoFillBackground(true);
+    fallback_->setSingleShot(true);
+    fallback_->setInterval(UncoverAnywayMs);
+    connect(fallback_, &QTimer::timeout, this, [this] { Uncover(); });
+    view->installEventFilter(this);
+}
+
+void PageCover::SetColour(const QColor &colour)
+{
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, colour);
+    setPalette(palette);
+}
+
+// The cover fills the view, and the view's drawing, which the engine makes
+// anew when it starts over in another renderer, comes as a child above it.
+bool PageCover::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parent()) {
+        if (event->type() == QEvent::Resize)
+            setGeometry(parentWidget()->rect());
+        else if (event->type() == QEvent::ChildPolished)
+            raise();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void PageCover::PageAsked()
+{
+    if (QQuickWidget *drawing = drawing_(); drawing && drawing->isVisible())
+        Remember(drawing);
+    waiting_ = true;
+    loaded_ = false;
+    fallback_->stop();
+    show();
+    raise();
+}
+
+void PageCover::PageArrived()
+{
+    if (!waiting_ || loaded_)
+        return;
+    if (QQuickWidget *drawing = drawing_(); drawing && drawing->isVisible())
+        Remember(drawing);
+    PageLoaded();
+}
+
+void PageCover::PageLoaded()
+{
+    loaded_ = true;
+    CheckPainted();
+}
+
+// The picture is looked at outside the rendering.
+void PageCover::FrameDrawn()
+{
+    if (!waiting_ || !loaded_ || checkQueued_)
+        return;
+    checkQueued_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            checkQueued_ = false;
+            CheckPainted();
+        },
+        Qt::QueuedConnection);
+}
+
+void PageCover::DrawingHidden(QQuickWidget *drawing)
+{
+    Remember(drawing);
+}
+
+void PageCover::Remember(QQuickWidget *drawing)
+{
+    Draw(drawing, previous_);
+}
+
+void PageCover::CheckPainted()
+{
+    if (!waiting_ || !loaded_)
+        return;
+    QQuickWidget *drawing = drawing_();
+    if (!drawing) {
+        Uncover();
+        return;
+    }
+    if (!drawing->isVisible())
+        return;
+    Draw(drawing, latest_);
+    if (latest_.isNull() || latest_ == previous_ || isOneColour(latest_)) {
+        if (!fallback_->isActive())
+            fallback_->start();
+        return;
+    }
+    Uncover();
+}
+
+void PageCover::Uncover()
+{
+    waiting_ = false;
+    fallback_->stop();
+    hide();
+}
+
+// What the drawing shows if uncovered now: the picture it last rendered, not
+// one rendered afresh from the engine's latest frame. Drawn into the
+// picture's own memory: a page is looked at on every frame until it shows,
+// and fresh memory each time costs more than the drawing.
+void PageCover::Draw(QQuickWidget *drawing, QImage &picture)
+{
+    const QSize size = drawing->size();
+    if (size.isEmpty()) {
+        picture = QImage();
+        return;
+    }
+    if (picture.size() != size || !picture.isDetached()) {
+        picture = QImage(size, QImage::Format_RGB32);
+        picture.fill(Qt::black);
+    }
+    drawing->render(&picture);
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+
+#include <functional>
+
+class QQuickWidget;
+class QTimer;
+
+// Keeps the previous page out of the room's sight: a plain widget in one
+// colour that lies over the whole of its parent, a web view, from each new
+// page asked for until the view draws something new.
+//
+// The engine keeps the last picture of a page and shows it again, even for a
+// while after the next page has loaded, when the window comes back. So the
+// cover lifts only once a frame of the engine's drawing shows something new:
+// not the picture the drawing held when the page changed, and not an empty
+// one-colour view. A page that looks exactly like that (the same page again,
+// or a page of one colour) is uncovered two seconds after it has loaded and
+// come on view.
+//
+// The view tells the cover what happens to it; the cover looks at the
+// drawing's pictures through the function it is given. It shows its colour
+// from PageAsked on and lifts in Uncover, the only place it goes.
+class PageCover : public QWidget {
+public:
+    // The drawing is the widget the page is drawn in, which the engine may
+    // replace; none while the view has none.
+    PageCover(QWidget *view, std::function<QQuickWidget *()> drawing);
+
+    void SetColour(const QColor &colour);
+
+    // A new page was asked for: the cover comes and waits for it.
+    void PageAsked();
+    // The view's page has become the new one, which may not yet have loaded;
+    // the page before can draw no more.
+    void PageArrived();
+    // The new page has loaded, or failed to.
+    void PageLoaded();
+    // The drawing has rendered a frame, the engine's or Qt's own.
+    void FrameDrawn();
+    // A drawing has gone out of view; it still holds its last picture, which
+    // the engine shows again when the view comes back.
+    void DrawingHidden(QQuickWidget *drawing);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void Remember(QQuickWidget *drawing);
+    void CheckPainted();
+    void Uncover();
+    static void Draw(QQuickWidget *drawing, QImage &picture);
+
+    std::function<QQuickWidget *()> drawing_;
+    QTimer *fallback_;
+    // What the view showed when the page changed, or last showed before it
+    // was hidden.
+    QImage previous_;
+    // The latest frame looked at while waiting.
+    QImage latest_;
+    bool waiting_ = true;
+    bool loaded_ = false;
+    bool checkQueued_ = false;
+};
