@@ -26,3 +26,15 @@ inline QString waitForWindow(const QString &name)
 {
     return xdotool({"search", "--sync", "--onlyvisible", "--name", "^" + name + "$"}).section('\n', 0, 0);
 }
+
+// Gives the window a key as the host does (alt+F4 on the board, Return on a
+// report box) and waits for the game to end: its exit code, or -1 when it
+// went on or crashed.
+inline int exitCodeAfterKey(QProcess &game, const QString &window, const QString &key)
+{
+    xdotool({"windowfocus", "--sync", window});
+    xdotool({"key", key});
+    if (!game.waitForFinished(15000) || game.exitStatus() != QProcess::NormalExit)
+        return -1;
+    return game.exitCode();
+}

@@ -85,16 +85,6 @@ TreeMemory treeMemory(pid_t root)
     return memory;
 }
 
-TPanel *cell(int number)
-{
-    for (int i = 0; i < Form1->ComponentCount(); ++i) {
-        auto *panel = dynamic_cast<TPanel *>(Form1->Components(i));
-        if (panel && panel != Form1->Panel1 && panel->Tag() == number)
-            return panel;
-    }
-    return nullptr;
-}
-
 bool fail(const char *what, int game)
 {
     std::fprintf(stderr, "longnight: game %d: %s\n", game, what);
@@ -127,7 +117,7 @@ bool playGame(int number, QRandomGenerator &random, const std::function<void()> 
         if (!game::isPriceCell(n))
             continue;
         QSignalSpy loaded(view, &QWebEngineView::loadFinished);
-        QTest::mouseClick(cell(n)->Widget(), Qt::LeftButton);
+        QTest::mouseClick(cellOf(n)->Widget(), Qt::LeftButton);
         const QUrl page = QUrl::fromLocalFile(QString::fromStdString(game::pagePath(n)));
         if (!QTest::qWaitFor([&] { return !loaded.isEmpty() && view->url() == page; }, PageDeadlineMs))
             return fail("a page did not load", number);

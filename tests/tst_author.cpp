@@ -1,10 +1,10 @@
 // Runs trimbola-author the way an author does and opens what it wrote the way
 // the game does.
 
+#include "Fixtures.h"
 #include "QuestionPageArea.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -101,21 +101,10 @@ QString demoMusic()
     return QDir(QString::fromLatin1(DemoFolder)).filePath(QStringLiteral("fon.mp3"));
 }
 
-QByteArray picturePng()
-{
-    QImage picture(64, 48, QImage::Format_RGB32);
-    picture.fill(PictureColour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "PNG");
-    return bytes;
-}
-
 // A folder holding what every source needs besides itself: a picture and the music.
 bool prepareFolder(const QString &path)
 {
-    return writeFile(path + QStringLiteral("/pic.png"), picturePng())
+    return writeFile(path + QStringLiteral("/pic.png"), pngOf(PictureColour, QSize(64, 48)))
             && QFile::copy(demoMusic(), path + QStringLiteral("/fon.mp3"));
 }
 
@@ -142,7 +131,7 @@ bool makeEntries(const QString &folder, const Entries &entries)
         else if (content == "@music")
             made = QFile::copy(demoMusic(), path);
         else if (content == "@picture")
-            made = writeFile(path, picturePng());
+            made = writeFile(path, pngOf(PictureColour, QSize(64, 48)));
         else
             made = writeFile(path, content);
         if (!made)
@@ -246,41 +235,41 @@ private slots:
     void demoIsCurrent();
 
 private:
-    QTemporaryDir m_folder;
-    QString m_out;
-    Run m_run;
+    QTemporaryDir folder_;
+    QString out_;
+    Run run_;
 };
 
 void TestAuthor::initTestCase()
 {
     QVERIFY2(QFile::exists(QString::fromLatin1(AuthorTool)), AuthorTool);
-    QVERIFY(m_folder.isValid());
-    QVERIFY(prepareFolder(m_folder.path()));
+    QVERIFY(folder_.isValid());
+    QVERIFY(prepareFolder(folder_.path()));
     const QByteArray source = QByteArray(gameSource())
             .replace("100: Вопрос 1.1\n", "100: Вопрос 1.1\nВторая строка\n\nВторой абзац\npicture: pic.png\n"
                                            "ответ: Италия\nanswer: <b>or</b> Italy\n")
             .prepend("# An author's note\nmusic: fon.mp3\n");
-    const QString sourcePath = m_folder.filePath(QStringLiteral("game.txt"));
+    const QString sourcePath = folder_.filePath(QStringLiteral("game.txt"));
     QVERIFY(writeFile(sourcePath, source));
     // A folder in a folder that does not exist yet: both are made.
-    m_out = m_folder.filePath(QStringLiteral("made/out"));
-    m_run = runAuthor(sourcePath, m_out);
+    out_ = folder_.filePath(QStringLiteral("made/out"));
+    run_ = runAuthor(sourcePath, out_);
 }
 
 void TestAuthor::writesContentFolder()
 {
-    QVERIFY2(m_run.exitCode == 0, qPrintable(m_run.errors));
-    QCOMPARE(folderEntries(m_out), contentFileNames());
-    QCOMPARE(readFile(m_out + QStringLiteral("/tema.txt")),
+    QVERIFY2(run_.exitCode == 0, qPrintable(run_.errors));
+    QCOMPARE(folderEntries(out_), contentFileNames());
+    QCOMPARE(readFile(out_ + QStringLiteral("/tema.txt")),
              QByteArray("\xef\xbb\xbf"
                         "Тема 1\r\nТема 2\r\nТема 3\r\nТема 4\r\nТема 5\r\n"));
-    QCOMPARE(readFile(m_out + QStringLiteral("/fon.mp3")), readFile(m_folder.filePath(QStringLiteral("fon.mp3"))));
+    QCOMPARE(readFile(out_ + QStringLiteral("/fon.mp3")), readFile(folder_.filePath(QStringLiteral("fon.mp3"))));
 }
 
 void TestAuthor::writesTheHostsNotesAndSheet()
 {
-    QVERIFY2(m_run.exitCode == 0, qPrintable(m_run.errors));
-    const QJsonObject notes = QJsonDocument::fromJson(readFile(m_out + QStringLiteral("/answers.json"))).object();
+    QVERIFY2(run_.exitCode == 0, qPrintable(run_.errors));
+    const QJsonObject notes = QJsonDocument::fromJson(readFile(out_ + QStringLiteral("/answers.json"))).object();
     QCOMPARE(notes.value(QStringLiteral("trimbola-answers")).toInt(), 1);
     const QJsonArray themes = notes.value(QStringLiteral("themes")).toArray();
     QCOMPARE(themes.size(), 5);
@@ -295,7 +284,7 @@ void TestAuthor::writesTheHostsNotesAndSheet()
                                                   {QStringLiteral("answer"), QString()}}));
 
     // A PDF of A4 pages (595 x 842 points), printed by the web engine.
-    const QByteArray sheet = readFile(m_out + QStringLiteral("/host.pdf"));
+    const QByteArray sheet = readFile(out_ + QStringLiteral("/host.pdf"));
     QVERIFY2(sheet.startsWith("%PDF-"), sheet.left(20).constData());
     QVERIFY2(sheet.contains("/MediaBox [0 0 594.95996 841.91998]") || sheet.contains("/MediaBox [0 0 595 842]"),
              qPrintable(QString::fromLatin1(sheet.mid(sheet.indexOf("/MediaBox"), 40))));
@@ -303,8 +292,8 @@ void TestAuthor::writesTheHostsNotesAndSheet()
 
 void TestAuthor::archiveIsMultipartRelated()
 {
-    QVERIFY2(m_run.exitCode == 0, qPrintable(m_run.errors));
-    const QByteArray archive = readFile(m_out + QStringLiteral("/t1v1.mht"));
+    QVERIFY2(run_.exitCode == 0, qPrintable(run_.errors));
+    const QByteArray archive = readFile(out_ + QStringLiteral("/t1v1.mht"));
     QVERIFY(!archive.isEmpty());
     QCOMPARE(archive.count('\n'), archive.count("\r\n"));
     QCOMPARE(archive.count('\r'), archive.count("\r\n"));
@@ -339,16 +328,16 @@ void TestAuthor::archiveIsMultipartRelated()
     QVERIFY2(QRegularExpression(QStringLiteral("Content-Location: \\w+://\\S+"))
                      .match(QString::fromLatin1(pictureHeader)).hasMatch(),
              pictureHeader.constData());
-    QCOMPARE(QByteArray::fromBase64(picture.mid(bodyAt + 4)), readFile(m_folder.filePath(QStringLiteral("pic.png"))));
+    QCOMPARE(QByteArray::fromBase64(picture.mid(bodyAt + 4)), readFile(folder_.filePath(QStringLiteral("pic.png"))));
 }
 
 void TestAuthor::pageShowsQuestionAndPicture()
 {
-    QVERIFY2(m_run.exitCode == 0, qPrintable(m_run.errors));
+    QVERIFY2(run_.exitCode == 0, qPrintable(run_.errors));
     // The page must carry its own picture: the game's folder has no other copy.
     QTemporaryDir elsewhere;
     const QString page = elsewhere.filePath(QStringLiteral("t1v1.mht"));
-    QVERIFY(QFile::copy(m_out + QStringLiteral("/t1v1.mht"), page));
+    QVERIFY(QFile::copy(out_ + QStringLiteral("/t1v1.mht"), page));
 
     QWebEngineView view;
     view.resize(game::QuestionPageArea.width, game::QuestionPageArea.height);

@@ -1,4 +1,4 @@
-#include "MhtmlPage.h"
+#include "Fixtures.h"
 #include "Unit1.h"
 #include "Unit2.h"
 #include "VclTestMain.h"
@@ -54,17 +54,6 @@ constexpr int GroupTimeoutMs = 180000;
 constexpr char HandedOutFile[] = "handed-out.txt";
 // Long enough for a page to have gone elsewhere, many times over.
 constexpr int SettleMs = 1000;
-
-// Every question page has a background of its own, so a look tells them apart.
-QColor pageColour(int cell)
-{
-    return QColor(40 + game::rowOf(cell) * 40, 200 - game::columnOf(cell) * 30, 90);
-}
-
-bool near(const QColor &a, const QColor &b)
-{
-    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 24;
-}
 
 // The control's area as the room sees it on the screen.
 QImage onScreen(TControl *control)
@@ -189,7 +178,6 @@ private slots:
     void hostilePageShowsOnlyItself();
 
 private:
-    TPanel *cell(int number) const;
     QWebEngineView *view() const;
     QString pageText() const;
     QStringList scores() const;
@@ -218,12 +206,8 @@ void TestInGame::initTestCase()
 {
     QVERIFY(work_.isValid());
     QVERIFY(QFile::copy(TRIMBOLA_DEMO_DIR "/fon.mp3", work_.filePath("fon.mp3")));
-    for (int row = 0; row < game::Rows; ++row) {
-        for (int column = 1; column < game::Columns; ++column) {
-            const int number = game::cellNumber(row, column);
-            writePage(number, mhtmlPage(pageColour(number), Qt::magenta));
-        }
-    }
+    QStringList pages;
+    QVERIFY(writeBoardPages(QString::fromStdString(game::executableFolder()), pages));
     QVERIFY(QDir::setCurrent(work_.path()));
     QVERIFY(server_.listen(QHostAddress::LocalHost));
     connect(&server_, &QTcpServer::newConnection, this, [this] {
@@ -251,16 +235,6 @@ void TestInGame::cleanup()
         popup->close();
     if (Form2->Visible())
         QTest::mouseDClick(Form2->Panel1->Widget(), Qt::LeftButton, {}, QPoint(200, 25));
-}
-
-TPanel *TestInGame::cell(int number) const
-{
-    for (int i = 0; i < Form1->ComponentCount(); ++i) {
-        auto *panel = dynamic_cast<TPanel *>(Form1->Components(i));
-        if (panel && panel != Form1->Panel1 && panel->Tag() == number)
-            return panel;
-    }
-    return nullptr;
 }
 
 QWebEngineView *TestInGame::view() const
@@ -334,20 +308,20 @@ void TestInGame::expectBoard(const QStringList &themes)
     QVERIFY(!Form1->Button1->Visible());
     QVERIFY(!Form1->Image1->Visible());
     for (int row = 0; row < game::Rows; ++row) {
-        TPanel *theme = cell(game::cellNumber(row, 0));
+        TPanel *theme = cellOf(game::cellNumber(row, 0));
         QVERIFY(theme);
         QCOMPARE(theme->Caption(), themes[row]);
         for (int column = 1; column < game::Columns; ++column) {
             const int number = game::cellNumber(row, column);
-            QVERIFY(cell(number));
-            QCOMPARE(cell(number)->Caption(), QString::number(game::price(number)));
+            QVERIFY(cellOf(number));
+            QCOMPARE(cellOf(number)->Caption(), QString::number(game::price(number)));
         }
     }
 }
 
 void TestInGame::open(int number)
 {
-    TPanel *panel = cell(number);
+    TPanel *panel = cellOf(number);
     QVERIFY(panel);
     QVERIFY(panel->Visible());
     QTest::mouseClick(panel->Widget(), Qt::LeftButton);
@@ -358,8 +332,8 @@ void TestInGame::open(int number)
 void TestInGame::expectQuestion(int number)
 {
     QVERIFY(Form2->Visible());
-    QCOMPARE(Form1->id, cell(number));
-    QVERIFY(!cell(number)->Visible());
+    QCOMPARE(Form1->id, cellOf(number));
+    QVERIFY(!cellOf(number)->Visible());
     QCOMPARE(Form2->WebBrowser1->LocationURL(), QUrl::fromLocalFile(QString::fromStdString(game::pagePath(number))).toString());
     QCOMPARE(Form2->MediaPlayer1->Mode(), TMPModes::Playing);
     QVERIFY2(Form2->MediaPlayer1->Position() < 2000, "the music did not start from its start");
@@ -825,21 +799,14 @@ void TestBadContent::trackAtStartUp()
         const QString board = waitForWindow("Тримбола");
         QVERIFY2(!board.isEmpty(), "the title screen did not appear");
         QVERIFY(xdotool({"search", "--onlyvisible", "--name", "^Application Error$"}).isEmpty());
-        xdotool({"windowfocus", "--sync", board});
-        xdotool({"key", "alt+F4"});
-        QVERIFY(game.waitForFinished(15000));
-        QCOMPARE(game.exitCode(), 0);
+        QCOMPARE(exitCodeAfterKey(game, board, "alt+F4"), 0);
         return;
     }
 
     const QString box = waitForWindow("Application Error");
     QVERIFY2(!box.isEmpty(), "no Application Error box");
     QVERIFY(xdotool({"search", "--onlyvisible", "--name", "^Тримбола$"}).isEmpty());
-    xdotool({"windowfocus", "--sync", box});
-    xdotool({"key", "Return"});
-    QVERIFY(game.waitForFinished(15000));
-    QCOMPARE(game.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(game.exitCode(), 1);
+    QCOMPARE(exitCodeAfterKey(game, box, "Return"), 1);
     const QString output = QString::fromUtf8(game.readAllStandardError());
     QVERIFY2(output.contains("Exception EMCIDeviceError in module trimbola.\n\n" + report), qPrintable(output));
 }

@@ -1,7 +1,7 @@
 // Runs trimbola-check the way an author does, on small content folders with
 // one fault each, and reads the row it prints for the faulty file.
 
-#include "MhtmlPage.h"
+#include "Fixtures.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "MhtmlPage.h"
+#include "Fixtures.h"
 #include "Unit1.h"
 #include "Unit2.h"
 #include "VclTestMain.h"
@@ -21,20 +21,9 @@
 
 namespace {
 
-// Every question page has a background of its own, so a grab tells them apart.
-QColor pageColour(int cell)
-{
-    return QColor(40 + game::rowOf(cell) * 40, 200 - game::columnOf(cell) * 30, 90);
-}
-
 QColor colourAt(TControl *control, QPoint point)
 {
     return control->Widget()->grab().toImage().pixelColor(point);
-}
-
-bool near(const QColor &a, const QColor &b)
-{
-    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 24;
 }
 
 } // namespace
@@ -67,7 +56,6 @@ private slots:
     void burstCountsItsFirstEventOnly();
 
 private:
-    TPanel *cell(int number) const;
     void writeThemes(const QByteArray &bytes);
     void open(int number);
     void expectQuestion(int number);
@@ -83,15 +71,7 @@ void TestGame::initTestCase()
 {
     QVERIFY(work_.isValid());
     QVERIFY(QFile::copy(TRIMBOLA_DEMO_DIR "/fon.mp3", work_.filePath("fon.mp3")));
-    for (int row = 0; row < game::Rows; ++row) {
-        for (int column = 1; column < game::Columns; ++column) {
-            const int number = game::cellNumber(row, column);
-            QFile page(QCoreApplication::applicationDirPath() + '/' + QString::fromStdString(game::pageName(number)));
-            QVERIFY(page.open(QIODevice::WriteOnly));
-            page.write(mhtmlPage(pageColour(number), Qt::magenta));
-            pages_ << page.fileName();
-        }
-    }
+    QVERIFY(writeBoardPages(QCoreApplication::applicationDirPath(), pages_));
     savedDir_ = QDir::currentPath();
     QVERIFY(QDir::setCurrent(work_.path()));
 
@@ -109,16 +89,6 @@ void TestGame::cleanupTestCase()
     QDir::setCurrent(savedDir_);
 }
 
-TPanel *TestGame::cell(int number) const
-{
-    for (int i = 0; i < Form1->ComponentCount(); ++i) {
-        auto *panel = dynamic_cast<TPanel *>(Form1->Components(i));
-        if (panel && panel != Form1->Panel1 && panel->Tag() == number)
-            return panel;
-    }
-    return nullptr;
-}
-
 void TestGame::writeThemes(const QByteArray &bytes)
 {
     QFile file(work_.filePath("tema.txt"));
@@ -128,7 +98,7 @@ void TestGame::writeThemes(const QByteArray &bytes)
 
 void TestGame::open(int number)
 {
-    TPanel *panel = cell(number);
+    TPanel *panel = cellOf(number);
     QVERIFY(panel);
     QTest::mouseClick(panel->Widget(), Qt::LeftButton);
 }
@@ -138,8 +108,8 @@ void TestGame::expectQuestion(int number)
     QVERIFY(Form2->Visible());
     // Looked at first: the page may take a while on a busy machine, while the music plays on.
     QVERIFY2(Form2->MediaPlayer1->Position() < 2000, "the music did not start from its start");
-    QCOMPARE(Form1->id, cell(number));
-    QVERIFY(!cell(number)->Visible());
+    QCOMPARE(Form1->id, cellOf(number));
+    QVERIFY(!cellOf(number)->Visible());
     QTRY_COMPARE(Form2->WebBrowser1->LocationURL(), QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + '/' + QString::fromStdString(game::pageName(number))).toString());
     QTRY_VERIFY2(near(colourAt(Form2->WebBrowser1, {5, 400}), pageColour(number)), "the question's page is not on view");
     QCOMPARE(Form2->MediaPlayer1->Mode(), TMPModes::Playing);
@@ -200,7 +170,7 @@ void TestGame::startBuildsTheBoard()
     for (int row = 0; row < game::Rows; ++row) {
         for (int column = 0; column < game::Columns; ++column) {
             const int number = game::cellNumber(row, column);
-            TPanel *panel = cell(number);
+            TPanel *panel = cellOf(number);
             QVERIFY(panel);
             QCOMPARE(QRect(panel->Left(), panel->Top(), panel->Width(), panel->Height()), QRect(column * 320, row * 180, 310, 170));
             QCOMPARE(panel->Widget()->geometry(), QRect(column * 320, row * 180, 310, 170));
@@ -243,7 +213,7 @@ void TestGame::themeCellDoesNothing()
 {
     open(12);
     QVERIFY(!Form2->Visible());
-    QVERIFY(cell(12)->Visible());
+    QVERIFY(cellOf(12)->Visible());
     QCOMPARE(Form1->id, nullptr);
 }
 
@@ -256,7 +226,7 @@ void TestGame::priceOpensItsQuestion()
     QCOMPARE(Form1->Label2->Caption(), QString("100"));
     QCOMPARE(Form2->MediaPlayer1->Mode(), TMPModes::Stopped);
     QCOMPARE(Form2->MediaPlayer1->Position(), 0);
-    QVERIFY(!cell(13)->Visible());
+    QVERIFY(!cellOf(13)->Visible());
 }
 
 void TestGame::verdictsScore()
@@ -284,7 +254,7 @@ void TestGame::doubleClickDismisses()
     expectQuestion(2);
     QTest::mouseDClick(Form2->Panel1->Widget(), Qt::LeftButton, {}, QPoint(200, 25));
     QVERIFY(!Form2->Visible());
-    QVERIFY(!cell(2)->Visible());
+    QVERIFY(!cellOf(2)->Visible());
     QCOMPARE(Form2->MediaPlayer1->Mode(), TMPModes::Stopped);
     QCOMPARE(Form2->MediaPlayer1->Position(), 0);
     QCOMPARE(Form1->Label1->Caption(), QString("-200"));
@@ -314,10 +284,10 @@ void TestGame::otherPriceWhileAQuestionIsUp()
     // Cell 10 lies beside the question window and still takes clicks.
     open(10);
     expectQuestion(9);
-    QVERIFY(cell(10)->Visible());
+    QVERIFY(cellOf(10)->Visible());
     QTest::mouseClick(Form2->Image1->Widget(), Qt::LeftButton);
     QCOMPARE(Form1->Label1->Caption(), QString("100"));
-    QVERIFY(cell(10)->Visible());
+    QVERIFY(cellOf(10)->Visible());
 }
 
 void TestGame::nextPageNeverShowsThePreviousOne()
@@ -386,7 +356,7 @@ void TestGame::escapeDismisses()
     QVERIFY(QTest::qWaitForWindowActive(Form2->Widget()));
     QTest::keyClick(Form2->Widget(), Qt::Key_Escape);
     QVERIFY(!Form2->Visible());
-    QVERIFY(!cell(15)->Visible());
+    QVERIFY(!cellOf(15)->Visible());
     QCOMPARE(scores(), before);
     QCOMPARE(Form2->MediaPlayer1->Mode(), TMPModes::Stopped);
 }

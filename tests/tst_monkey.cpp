@@ -1,4 +1,4 @@
-#include "MhtmlPage.h"
+#include "Fixtures.h"
 #include "Unit1.h"
 #include "Unit2.h"
 
@@ -67,17 +67,6 @@ int fromEnvironment(const char *name, int fallback)
     bool ok = false;
     const int value = qEnvironmentVariableIntValue(name, &ok);
     return ok ? value : fallback;
-}
-
-// Every question page has a background of its own, so a grab tells them apart.
-QColor pageColour(int cell)
-{
-    return QColor(40 + game::rowOf(cell) * 40, 200 - game::columnOf(cell) * 30, 90);
-}
-
-bool near(const QColor &a, const QColor &b)
-{
-    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 24;
 }
 
 QString pageUrl(int cell)
@@ -177,7 +166,6 @@ private:
     QString check() const;
     QString newGame();
     void writeThemes(int lines);
-    TPanel *cell(int number) const;
     QWindow *window(TControl *form) const { return form->Widget()->windowHandle(); }
     QString failure(const QString &problem) const;
 
@@ -203,14 +191,7 @@ void TestMonkey::initTestCase()
 {
     QVERIFY(work_.isValid());
     QVERIFY(QFile::copy(TRIMBOLA_DEMO_DIR "/fon.mp3", work_.filePath("fon.mp3")));
-    for (int number = 0; number < Cells; ++number) {
-        if (!game::isPriceCell(number))
-            continue;
-        QFile page(QCoreApplication::applicationDirPath() + '/' + QString::fromStdString(game::pageName(number)));
-        QVERIFY(page.open(QIODevice::WriteOnly));
-        page.write(mhtmlPage(pageColour(number), Qt::magenta));
-        pages_ << page.fileName();
-    }
+    QVERIFY(writeBoardPages(QCoreApplication::applicationDirPath(), pages_));
     savedDir_ = QDir::currentPath();
     QVERIFY(QDir::setCurrent(work_.path()));
 
@@ -260,16 +241,6 @@ void TestMonkey::writeThemes(int lines)
     file.write("\xEF\xBB\xBF");
     for (int line = 0; line < lines; ++line)
         file.write(Themes[line].toUtf8() + "\r\n");
-}
-
-TPanel *TestMonkey::cell(int number) const
-{
-    for (int i = 0; i < Form1->ComponentCount(); ++i) {
-        auto *panel = dynamic_cast<TPanel *>(Form1->Components(i));
-        if (panel && panel != Form1->Panel1 && panel->Tag() == number)
-            return panel;
-    }
-    return nullptr;
 }
 
 std::vector<int> TestMonkey::cells(const std::function<bool(int)> &which) const
@@ -393,7 +364,7 @@ QString TestMonkey::perform(const Action &action)
             QTest::mouseClick(window(Form1), Qt::LeftButton, {}, place.center());
             break;
         }
-        QTest::mouseClick(cell(action.arg)->Widget(), Qt::LeftButton);
+        QTest::mouseClick(cellOf(action.arg)->Widget(), Qt::LeftButton);
         if (game::isPriceCell(action.arg) && model_.question < 0) {
             model_.question = action.arg;
             model_.opened[action.arg] = true;
@@ -520,7 +491,7 @@ QString TestMonkey::check() const
     if (Form1->ComponentCount() != titleComponents_ + Cells)
         return QString("the board has %1 components where %2 belong").arg(Form1->ComponentCount()).arg(titleComponents_ + Cells);
     for (int number = 0; number < Cells; ++number) {
-        const TPanel *panel = cell(number);
+        const TPanel *panel = cellOf(number);
         if (!panel)
             return QString("cell %1 is missing").arg(number);
         if (panel->Visible() == model_.opened[number])
@@ -530,7 +501,7 @@ QString TestMonkey::check() const
     }
 
     if (up) {
-        if (Form1->id != cell(model_.question))
+        if (Form1->id != cellOf(model_.question))
             return QString("the current cell is %1 where %2 belongs").arg(Form1->id ? Form1->id->Tag() : -1).arg(model_.question);
         if (Form2->WebBrowser1->LocationURL() != pageUrl(model_.question))
             return QString("the page on view is %1 where cell %2's belongs").arg(Form2->WebBrowser1->LocationURL()).arg(model_.question);

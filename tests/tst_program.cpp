@@ -1,3 +1,4 @@
+#include "Fixtures.h"
 #include "Xdotool.h"
 
 #include <QDir>
@@ -37,9 +38,21 @@ QImage screenshot()
     return QImage::fromData(import.readAllStandardOutput(), "PNG");
 }
 
-bool near(const QColor &a, const QColor &b)
+// What the game said when run with these arguments alone, and how it ended
+// (-1 when it went on or crashed).
+struct Said {
+    int exitCode = -1;
+    QString output;
+    QString errors;
+};
+
+Said runGame(const QStringList &arguments)
 {
-    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 24;
+    QProcess game;
+    game.start(TRIMBOLA_EXECUTABLE, arguments);
+    if (!game.waitForFinished(15000) || game.exitStatus() != QProcess::NormalExit)
+        return {};
+    return {game.exitCode(), QString::fromUtf8(game.readAllStandardOutput()), QString::fromUtf8(game.readAllStandardError())};
 }
 
 // The board at 1920 x 1080: the start button, the first theme's 100, and a
@@ -116,11 +129,7 @@ void TestProgram::missingTrackEndsWithApplicationError()
     QVERIFY(xdotool({"search", "--onlyvisible", "--name", "^Тримбола$"}).isEmpty());
     QVERIFY(game.state() == QProcess::Running);
 
-    xdotool({"windowfocus", "--sync", box});
-    xdotool({"key", "Return"});
-    QVERIFY(game.waitForFinished(15000));
-    QCOMPARE(game.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(game.exitCode(), 1);
+    QCOMPARE(exitCodeAfterKey(game, box, "Return"), 1);
     const QString report = QString::fromUtf8(game.readAllStandardError());
     QVERIFY2(report.contains("Exception EMCIDeviceError in module trimbola."), qPrintable(report));
     QVERIFY2(report.contains("Resource not found."), qPrintable(report));
@@ -139,10 +148,7 @@ void TestProgram::copyInAContentFolderPlaysAndAltF4Ends()
     QCOMPARE(xdotool({"getwindowgeometry", "--shell", board}).split('\n').filter(QRegularExpression("^(WIDTH|HEIGHT)=")),
              QStringList({"WIDTH=1920", "HEIGHT=1080"}));
 
-    xdotool({"windowfocus", "--sync", board});
-    xdotool({"key", "alt+F4"});
-    QVERIFY(game.waitForFinished(15000));
-    QCOMPARE(game.exitCode(), 0);
+    QCOMPARE(exitCodeAfterKey(game, board, "alt+F4"), 0);
 }
 
 void TestProgram::themeFileAndTrackComeFromTheWorkingDirectory()
@@ -191,10 +197,7 @@ void TestProgram::folderGivenIsPlayedFromAnywhere()
 
     xdotool({"key", "1"});
     QTest::qWait(500);
-    xdotool({"windowfocus", "--sync", board});
-    xdotool({"key", "alt+F4"});
-    QVERIFY(game.waitForFinished(15000));
-    QCOMPARE(game.exitCode(), 0);
+    QCOMPARE(exitCodeAfterKey(game, board, "alt+F4"), 0);
     // A whole round, with its engine, its music and no sound server, in silence.
     QCOMPARE(QString::fromUtf8(game.readAllStandardError()), QString());
 }
@@ -252,13 +255,10 @@ void TestProgram::badArgumentsExitWithTwo()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QString, message);
-    QProcess game;
-    game.start(TRIMBOLA_EXECUTABLE, arguments);
-    QVERIFY(game.waitForFinished(15000));
-    QCOMPARE(game.exitCode(), 2);
-    const QString said = QString::fromUtf8(game.readAllStandardError());
-    QVERIFY2(said.contains(QRegularExpression('^' + message)), qPrintable(said));
-    QCOMPARE(game.readAllStandardOutput(), QByteArray());
+    const Said said = runGame(arguments);
+    QCOMPARE(said.exitCode, 2);
+    QVERIFY2(said.errors.contains(QRegularExpression('^' + message)), qPrintable(said.errors));
+    QCOMPARE(said.output, QString());
 }
 
 void TestProgram::informationOptions_data()
@@ -282,12 +282,9 @@ void TestProgram::informationOptions()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QString, output);
-    QProcess game;
-    game.start(TRIMBOLA_EXECUTABLE, arguments);
-    QVERIFY(game.waitForFinished(15000));
-    QCOMPARE(game.exitCode(), 0);
-    const QString said = QString::fromUtf8(game.readAllStandardOutput());
-    QVERIFY2(said.contains(QRegularExpression(output)), qPrintable(said));
+    const Said said = runGame(arguments);
+    QCOMPARE(said.exitCode, 0);
+    QVERIFY2(said.output.contains(QRegularExpression(output)), qPrintable(said.output));
 }
 
 QTEST_GUILESS_MAIN(TestProgram)

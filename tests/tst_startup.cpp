@@ -46,16 +46,6 @@ QString textOf(const QWidget *window)
     return texts.join('\n');
 }
 
-TPanel *cell(int number)
-{
-    for (int i = 0; i < Form1->ComponentCount(); ++i) {
-        auto *panel = dynamic_cast<TPanel *>(Form1->Components(i));
-        if (panel && panel != Form1->Panel1 && panel->Tag() == number)
-            return panel;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 // The game started as the entry point starts it, on two screens.
@@ -92,7 +82,7 @@ void TestStartup::boardAndQuestionOnTheChosenScreen()
 
     QTest::mouseClick(Form1->Button1->Widget(), Qt::LeftButton);
     QVERIFY(textOf(hostWindow()).contains("Вокруг света:  100 200 300 400 500"));
-    QTest::mouseClick(cell(1)->Widget(), Qt::LeftButton);
+    QTest::mouseClick(cellOf(1)->Widget(), Qt::LeftButton);
     QVERIFY(Form2->Visible());
     QCOMPARE(Form2->Widget()->geometry(), QRect(QPoint(0, 0), QSize(796, 553)).translated(
                                                   Projector.center() - QRect(0, 0, 796, 553).center()));
@@ -134,7 +124,7 @@ void TestStartup::hostWindowWithoutTheAnswers()
     QVERIFY(QDir::setCurrent(folder.path()));
     auto host = std::make_unique<HostWindow>(nullptr, QGuiApplication::screens().at(0));
     host->Show();
-    QTest::mouseClick(cell(2)->Widget(), Qt::LeftButton);
+    QTest::mouseClick(cellOf(2)->Widget(), Qt::LeftButton);
     QVERIFY(Form2->Visible());
     QVERIFY2(textOf(host->Widget()).contains("Question up: Вокруг света, 200\n\n" + said), qPrintable(textOf(host->Widget())));
     QTest::keyClick(Form2->Widget(), Qt::Key_Escape);

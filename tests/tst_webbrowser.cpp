@@ -1,4 +1,4 @@
-#include "MhtmlPage.h"
+#include "Fixtures.h"
 #include "QuestionPageArea.h"
 #include "TForm.h"
 #include "TWebBrowser.h"

@@ -30,16 +30,6 @@ QLabel *addLabel(QVBoxLayout &layout, int pixels, const char *colour)
     return label;
 }
 
-TPanel *cellOf(int number)
-{
-    for (int i = 0; i < Form1->ComponentCount(); ++i) {
-        auto *panel = dynamic_cast<TPanel *>(Form1->Components(i));
-        if (panel && panel != Form1->Panel1 && panel->Tag() == number)
-            return panel;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 // Every change the host window shows ends in the question window's showing

@@ -93,3 +93,13 @@ void TForm1::pnlClick(TComponent *Sender)
         id = &dynamic_cast<TPanel &>(*Sender);
     Form2->Show();
 }
+
+TPanel *cellOf(int number)
+{
+    for (int i = 0; i < Form1->ComponentCount(); ++i) {
+        auto *panel = dynamic_cast<TPanel *>(Form1->Components(i));
+        if (panel && panel != Form1->Panel1 && panel->Tag() == number)
+            return panel;
+    }
+    return nullptr;
+}

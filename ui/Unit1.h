@@ -36,3 +36,6 @@ public:
 };
 
 extern TForm1 *Form1;
+
+// The board's cell of that number, or null before the board is built.
+TPanel *cellOf(int number);

@@ -1,13 +1,17 @@
-#pragma once
+#include "Fixtures.h"
+
+#include "Rules.h"
 
 #include <QBuffer>
-#include <QByteArray>
-#include <QColor>
+#include <QDir>
+#include <QFile>
 #include <QImage>
 
-inline QByteArray pngOf(const QColor &colour)
+#include <cstdlib>
+
+QByteArray pngOf(const QColor &colour, QSize size)
 {
-    QImage image(64, 64, QImage::Format_RGB32);
+    QImage image(size, QImage::Format_RGB32);
     image.fill(colour);
     QByteArray png;
     QBuffer buffer(&png);
@@ -16,7 +20,7 @@ inline QByteArray pngOf(const QColor &colour)
     return png;
 }
 
-inline QByteArray base64Lines(const QByteArray &bytes)
+QByteArray base64Lines(const QByteArray &bytes)
 {
     const QByteArray base64 = bytes.toBase64();
     QByteArray lines;
@@ -25,10 +29,7 @@ inline QByteArray base64Lines(const QByteArray &bytes)
     return lines;
 }
 
-// A saved web page as the game's authors have them: one multipart/related
-// archive with CRLF line ends, an HTML part on a solid background and, when a
-// picture colour is given, a PNG picture in its own part.
-inline QByteArray mhtmlPage(const QColor &background, const QColor &picture = QColor())
+QByteArray mhtmlPage(const QColor &background, const QColor &picture)
 {
     QByteArray html = "<html><body style=\"margin:0;background:" + background.name().toLatin1() + "\">";
     if (picture.isValid())
@@ -52,9 +53,7 @@ inline QByteArray mhtmlPage(const QColor &background, const QColor &picture = QC
     return archive;
 }
 
-// Quoted-printable as the old browsers wrote it: lines of at most 76
-// characters, which may break a name or a URL anywhere with a soft break.
-inline QByteArray quotedPrintable(const QByteArray &text)
+QByteArray quotedPrintable(const QByteArray &text)
 {
     QByteArray encoded, line;
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -76,20 +75,8 @@ inline QByteArray quotedPrintable(const QByteArray &text)
     return encoded + line;
 }
 
-// How a page saved from a file on disk names its parts.
-enum class LocalSaving {
-    // The old Windows browser's way: windows-1251 quoted-printable HTML, file:///C:/ locations, the
-    // picture asked for by its absolute location and the style sheet by a relative one.
-    DriveLetters,
-    // A Unix path, the HTML's references relative to it (q_files/image001.png).
-    RelativeToUnixPath,
-    // A file: page whose parts are named by their Content-ID alone, asked for as cid: URLs.
-    ContentIds,
-};
 
-// A page saved from a file on disk: a style sheet that sets the margin and
-// the background, and a 200 x 200 picture at the top left, all in the archive.
-inline QByteArray locallySavedPage(LocalSaving saving, const QColor &background, const QColor &picture)
+QByteArray locallySavedPage(LocalSaving saving, const QColor &background, const QColor &picture)
 {
     QByteArray page, style, image, boundary = "----=_NextPart_000_0000_01D6A1B2.3C4D5E60";
     QByteArray htmlHeaders, styleHeaders, imageHeaders;
@@ -143,4 +130,29 @@ inline QByteArray locallySavedPage(LocalSaving saving, const QColor &background,
          + delimiter + styleHeaders + "\r\n" + style + "\r\n"
          + delimiter + imageHeaders + "\r\n" + base64Lines(pngOf(picture))
          + "\r\n--" + boundary + "--\r\n";
+}
+
+QColor pageColour(int cell)
+{
+    return QColor(40 + game::rowOf(cell) * 40, 200 - game::columnOf(cell) * 30, 90);
+}
+
+bool near(const QColor &a, const QColor &b)
+{
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 24;
+}
+
+bool writeBoardPages(const QString &folder, QStringList &written)
+{
+    for (int row = 0; row < game::Rows; ++row) {
+        for (int column = 1; column < game::Columns; ++column) {
+            const int number = game::cellNumber(row, column);
+            QFile page(QDir(folder).filePath(QString::fromStdString(game::pageName(number))));
+            const QByteArray bytes = mhtmlPage(pageColour(number), Qt::magenta);
+            if (!page.open(QIODevice::WriteOnly) || page.write(bytes) != bytes.size())
+                return false;
+            written << page.fileName();
+        }
+    }
+    return true;
 }
