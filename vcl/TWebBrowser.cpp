@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QQuickWidget>
 #include <QQuickWindow>
@@ -16,38 +17,6 @@
 #include <QWebEngineView>
 
 #include <unistd.h>
-
-namespace {
-
-// A saved page as a question's is made, with styles, text and a picture, all
-// white on white: were it ever drawn, the cover would keep it out of view as
-// a view of one colour.
-constexpr char WarmUpPage[] = "MIME-Version: 1.0\r\n"
-    "Content-Type: multipart/related; type=\"text/html\"; boundary=\"warm-up\"\r\n"
-    "\r\n"
-    "--warm-up\r\n"
-    "Content-Type: text/html; charset=utf-8\r\n"
-    "Content-Transfer-Encoding: quoted-printable\r\n"
-    "Content-Location: http://warm-up.invalid/page.html\r\n"
-    "\r\n"
-    "<!DOCTYPE html>\r\n"
-    "<html><head><meta charset=3D\"utf-8\"><style>\r\n"
-    "html, body { margin: 0; height: 100%; overflow: hidden; background: #ffffff; color: #ffffff; }\r\n"
-    "main { display: flex; gap: 1em; padding: 1em; font-family: sans-serif; font-size: 40px; }\r\n"
-    "</style></head><body><main>\r\n"
-    "<p>=D0=92=D0=BE=D0=BF=D1=80=D0=BE=D1=81 100</p>\r\n"
-    "<img src=3D\"http://warm-up.invalid/picture.png\" alt=3D\"\">\r\n"
-    "</main></body></html>\r\n"
-    "\r\n"
-    "--warm-up\r\n"
-    "Content-Type: image/png\r\n"
-    "Content-Transfer-Encoding: base64\r\n"
-    "Content-Location: http://warm-up.invalid/picture.png\r\n"
-    "\r\n"
-    "iVBORw0KGgoAAAANSUhEUgAAABAAAAAQCAIAAACQkWg2AAAAFElEQVR42mP4TyJgGNUwqmH4agAAr639H23ooMoAAAAASUVORK5CYII=\r\n"
-    "--warm-up--\r\n";
-
-} // namespace
 
 void PrepareWebEngine()
 {
@@ -221,9 +190,10 @@ void TWebBrowser::Watch(QQuickWidget *drawing)
 // renderer.
 void TWebBrowser::WarmUp()
 {
-    const qint64 size = qstrlen(WarmUpPage);
+    QFile page(QStringLiteral(":/vcl/warm-up.mht"));
     warmUp_ = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/trimbola-XXXXXX.mht"));
-    if (!warmUp_->open() || warmUp_->write(WarmUpPage, size) != size || !warmUp_->flush()) {
+    if (!page.open(QIODevice::ReadOnly) || !warmUp_->open() || warmUp_->write(page.readAll()) != page.size()
+        || !warmUp_->flush()) {
         warmUp_.reset();
         Load(QUrl(QStringLiteral("about:blank")));
         return;
