@@ -1,7 +1,7 @@
 #pragma once
 
 #include "TApplication.h"
-#include "TWebBrowser.h"
+#include "WebEngine.h"
 
 #include <QApplication>
 #include <QTest>

@@ -9,6 +9,7 @@
 #include "TLabel.h"
 #include "TPanel.h"
 #include "TWebBrowser.h"
+#include "WebEngine.h"
 
 #include <QApplication>
 #include <QDir>

@@ -11,6 +11,7 @@
 #include "TMediaPlayer.h"
 #include "TPanel.h"
 #include "TWebBrowser.h"
+#include "WebEngine.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

@@ -3,7 +3,7 @@
 #include "Dispatch.h"
 #include "Exception.h"
 #include "TForm.h"
-#include "TWebBrowser.h"
+#include "WebEngine.h"
 
 #include <QApplication>
 #include <QFileInfo>

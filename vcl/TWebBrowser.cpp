@@ -3,7 +3,6 @@
 #include "PageCover.h"
 #include "WebArchive.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,27 +14,6 @@
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
-
-#include <unistd.h>
-
-void PrepareWebEngine()
-{
-    // The engine's sandbox cannot start as root; a host's own account keeps it.
-    if (geteuid() == 0)
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    // Between questions the question window is hidden, and the engine would
-    // slow down a hidden page's renderer and its work: the next page would
-    // take half as long again to come.
-    const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
-            (flags + " --disable-renderer-backgrounding --disable-background-timer-throttling").trimmed());
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    // The page's pictures come to the window drawn by the processor, not
-    // through OpenGL: measured without a graphics card (Xvfb), a question
-    // comes up in half the time, and so do the board and the scores, which
-    // share the window system with the engine.
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-}
 
 class TWebBrowser::View : public ControlWidget<QWebEngineView> {
 public:

@@ -12,10 +12,6 @@ class QTemporaryFile;
 class QWebEngineLoadingInfo;
 class QWebEngineView;
 
-// Readies the web engine for a program that shows pages through the
-// control below; called before Qt's application object is made.
-void PrepareWebEngine();
-
 // The question pages' view, over Qt WebEngine.
 //
 // The room must never glimpse the previous question: from each Navigate a

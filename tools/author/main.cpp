@@ -14,6 +14,7 @@
 #include "pagechecker.h"
 #include "questionpage.h"
 #include "Rules.h"
+#include "WebEngine.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -24,7 +25,6 @@
 #include <QJsonObject>
 
 #include <cstdio>
-#include <unistd.h>
 
 namespace {
 
@@ -34,18 +34,6 @@ constexpr char HostSheetFile[] = "host.pdf";
 void say(FILE *stream, const QString &message)
 {
     std::fputs((message + u'\n').toUtf8().constData(), stream);
-}
-
-void prepareEnvironment()
-{
-    // The web engine will not start its sandbox as root; a normal account keeps it.
-    if (geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    // Nothing is shown, so a machine without a screen works as well.
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
-        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
 }
 
 void say(FILE *stream, const ErrorList &errors)
@@ -126,10 +114,9 @@ QByteArray answersFile(const AuthoredGame &game)
 
 int main(int argc, char *argv[])
 {
-    prepareEnvironment();
+    PrepareWebEngineWithoutScreen();
     // The engine's and the sound system's notices would bury the author's messages.
     QuietDiagnostics();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("trimbola-author"));
 

@@ -9,6 +9,7 @@
 
 #include "enginewindow.h"
 #include "QuestionPageArea.h"
+#include "WebEngine.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -16,13 +17,9 @@
 #include <QRegularExpression>
 #include <QScreen>
 
-#include <unistd.h>
-
 int main(int argc, char *argv[])
 {
-    // The engine's sandbox refuses to run as root.
-    if (geteuid() == 0)
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    PrepareBareWebEngine();
 
     QApplication app(argc, argv);
     QCommandLineParser parser;

@@ -16,9 +16,9 @@
 #include "Report.h"
 #include "Rules.h"
 #include "ThemeCheck.h"
-#include "TWebBrowser.h"
 #include "TimeLimit.h"
 #include "TrackCheck.h"
+#include "WebEngine.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -34,17 +34,6 @@ constexpr int UsageError = 2;
 // Far beyond what reading and taking apart even a huge page needs.
 constexpr int DefaultTimeLimitSeconds = 60;
 
-void prepareEnvironment()
-{
-    // The engine set up as the game sets it up.
-    PrepareWebEngine();
-    // Nothing is shown, so a machine without a screen does as well.
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
-        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-}
-
 // A page that is no file is neither opened here nor by the game.
 Report::Row notAFilePage(const QString &page, QString kind)
 {
@@ -59,7 +48,7 @@ Report::Row notAFilePage(const QString &page, QString kind)
 
 int main(int argc, char *argv[])
 {
-    prepareEnvironment();
+    PrepareWebEngineWithoutScreen();
     QuietDiagnostics();
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("trimbola-check"));
