@@ -134,9 +134,9 @@ void PageCover::Uncover()
 }
 
 // What the drawing shows if uncovered now: the picture it last rendered, not
-// one rendered afresh from the engine's latest frame. Drawn into the
-// picture's own memory: a page is looked at on every frame until it shows,
-// and fresh memory each time costs more than the drawing.
+// one rendered afresh from the engine's latest frame. It is drawn into the
+// picture's own memory, since a page is looked at on every frame until it
+// shows.
 void PageCover::Draw(QQuickWidget *drawing, QImage &picture)
 {
     const QSize size = drawing->size();

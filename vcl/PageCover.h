@@ -12,13 +12,13 @@ class QTimer;
 // colour that lies over the whole of its parent, a web view, from each new
 // page asked for until the view draws something new.
 //
-// The engine keeps the last picture of a page and shows it again, even for a
-// while after the next page has loaded, when the window comes back. So the
-// cover lifts only once a frame of the engine's drawing shows something new:
-// not the picture the drawing held when the page changed, and not an empty
-// one-colour view. A page that looks exactly like that (the same page again,
-// or a page of one colour) is uncovered two seconds after it has loaded and
-// come on view.
+// Qt WebEngine keeps the last picture of a page and shows it again when the
+// window comes back, even for a while after the next page has loaded; the
+// cover is needed for as long as the engine does so. It lifts once a frame of
+// the engine's drawing shows something new: not the picture the drawing held
+// when the page changed, and not an empty one-colour view. A page that looks
+// exactly like that (the same page again, or a page of one colour) is
+// uncovered after a fixed wait once it has loaded and come on view.
 //
 // The view tells the cover what happens to it; the cover looks at the
 // drawing's pictures through the function it is given. It shows its colour

@@ -15,30 +15,30 @@
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
 
-class TWebBrowser::View : public ControlWidget<QWebEngineView> {
+class TWebBrowser::EngineView : public ControlWidget<QWebEngineView> {
 public:
-    explicit View(TWebBrowser &browser)
+    explicit EngineView(TWebBrowser &browser)
         : ControlWidget(browser)
     {
     }
 
 protected:
-    TWebBrowser &browser() const { return static_cast<TWebBrowser &>(control()); }
+    TWebBrowser &Browser() const { return static_cast<TWebBrowser &>(control()); }
 
     // The engine makes a new drawing widget when it starts over in another
     // renderer.
     void childEvent(QChildEvent *event) override
     {
         ControlWidget::childEvent(event);
-        if (!event->polished() || !browser().cover_)
+        if (!event->polished() || !Browser().cover_)
             return;
         if (auto *drawing = qobject_cast<QQuickWidget *>(event->child()))
-            browser().Watch(drawing);
+            Browser().Watch(drawing);
     }
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (auto *drawing = qobject_cast<QQuickWidget *>(watched); drawing && event->type() == QEvent::Hide)
-            browser().cover_->DrawingHidden(drawing);
+            Browser().cover_->DrawingHidden(drawing);
         return ControlWidget::eventFilter(watched, event);
     }
 };
@@ -81,9 +81,9 @@ private:
 };
 
 TWebBrowser::TWebBrowser(TComponent *AOwner)
-    : TControl(AOwner, new View(*this))
+    : TControl(AOwner, new EngineView(*this))
 {
-    QWebEngineView *web = view();
+    QWebEngineView *web = WebView();
     // Off the record: no cache, cookies or history of a page on disk.
     auto *profile = new QWebEngineProfile;
     profile->setUrlRequestInterceptor(new Requests(*this, profile));
@@ -105,7 +105,7 @@ TWebBrowser::TWebBrowser(TComponent *AOwner)
     WarmUp();
 }
 
-QWebEngineView *TWebBrowser::view() const
+QWebEngineView *TWebBrowser::WebView() const
 {
     return static_cast<QWebEngineView *>(Widget());
 }
@@ -130,10 +130,10 @@ void TWebBrowser::Navigate(const QString &path)
 void TWebBrowser::Load(const QUrl &url)
 {
     own_ = url;
-    // Zoom belongs to the engine's profile, not to a page: a host's
+    // Qt WebEngine keeps the zoom in the profile, not in a page, so a host's
     // Ctrl+wheel on one question would zoom every later one.
-    view()->setZoomFactor(1);
-    view()->load(url);
+    WebView()->setZoomFactor(1);
+    WebView()->load(url);
 }
 
 QString TWebBrowser::LocationURL() const
@@ -149,23 +149,22 @@ void TWebBrowser::Changed()
 
 QQuickWidget *TWebBrowser::Drawing() const
 {
-    return qobject_cast<QQuickWidget *>(view()->focusProxy());
+    return qobject_cast<QQuickWidget *>(WebView()->focusProxy());
 }
 
 void TWebBrowser::Watch(QQuickWidget *drawing)
 {
-    drawing->installEventFilter(view());
+    drawing->installEventFilter(WebView());
     QObject::connect(drawing->quickWindow(), &QQuickWindow::afterRendering, cover_, [this] { cover_->FrameDrawn(); });
 }
 
-// Besides starting the page's renderer, the engine reads the first saved
-// page of a program more slowly than the next ones (after a blank page
-// alone, the first question came about 14 ms later), so a page of the game's
-// kind is loaded as soon as the control is made, while the window is still
-// hidden. It is read from a file, as the questions are, so that they share
-// its renderer; a page from memory (a data: URL) would get one of its own.
-// Without a temporary folder to write in, a blank page still starts the
-// renderer.
+// Qt WebEngine starts a renderer only for a page and reads a program's first
+// saved page more slowly than the next ones, which would make the first
+// question late, so a page of the game's kind is loaded while the window is
+// still hidden, for as long as the engine cannot be started ahead otherwise.
+// It is read from a file, as the questions are, so that they share its
+// renderer (a data: URL would get one of its own); without a temporary folder
+// a blank page still starts the renderer.
 void TWebBrowser::WarmUp()
 {
     QFile page(QStringLiteral(":/vcl/warm-up.mht"));
@@ -191,10 +190,11 @@ void TWebBrowser::LoadingChanged(const QWebEngineLoadingInfo &info)
     cover_->PageLoaded();
 }
 
-// A load begun while another is still being read, the warm-up page of a new
-// window or a question closed before its page had loaded, is reported as part
-// of that one, under the other's name, and never on its own; but the engine
-// always says when the view's page has become the new one.
+// Qt WebEngine reports a load begun while another is still being read (the
+// warm-up page of a new window, or a question closed before its page had
+// loaded) as part of that one, under the other's name, and never on its own,
+// but it always says when the view's page has become the new one; while it
+// does so, this is how the cover learns of such a page.
 void TWebBrowser::UrlChanged(const QUrl &url)
 {
     if (url == source_)

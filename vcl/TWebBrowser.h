@@ -12,15 +12,13 @@ class QTemporaryFile;
 class QWebEngineLoadingInfo;
 class QWebEngineView;
 
-// The question pages' view, over Qt WebEngine.
+// Shows a question's saved page in the control's area, over Qt WebEngine, and
+// lets nothing in the page reach beyond it.
 //
 // The room must never glimpse the previous question: from each Navigate a
 // PageCover in the control's colour hides the view until it shows the new page.
-//
-// The engine's first page in a program waits for the page to be set up and
-// its renderer to start, and its first saved page is slow on top of that, so
-// the control loads a saved page of its own as soon as it is made, under the
-// cover.
+// Under the cover the control loads a saved page of its own as soon as it is
+// made, so that the first question finds the engine started.
 //
 // A page comes from its author and is shown to a whole room: the view shows
 // only the file the control itself loaded last, and nothing in a page reaches
@@ -44,10 +42,10 @@ protected:
     void Changed() override;
 
 private:
-    class View;
+    class EngineView;
     class Page;
     class Requests;
-    QWebEngineView *view() const;
+    QWebEngineView *WebView() const;
 
     // The engine's Qt Quick widget the page is drawn in, which the engine
     // replaces when it starts over in another renderer.
