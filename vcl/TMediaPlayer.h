@@ -3,15 +3,11 @@
 #include "Exception.h"
 #include "TComponent.h"
 
-#include <QDeadlineTimer>
 #include <QString>
 
 #include <memory>
-#include <optional>
-#include <sys/types.h>
 
-class QFile;
-class QMediaPlayer;
+class MediaTrack;
 
 class EMCIDeviceError : public Exception {
 public:
@@ -58,35 +54,13 @@ public:
     void SetVisible(bool visible) { visible_ = visible; }
 
 private:
-    // Tells a file again when it is unchanged.
-    struct FileStamp {
-        QString path;
-        dev_t device = 0;
-        ino_t inode = 0;
-        off_t size = 0;
-        time_t modified = 0;
-        long modifiedNs = 0;
-        static std::optional<FileStamp> Of(const QString &path);
-        bool operator==(const FileStamp &) const = default;
-    };
+    void CheckOpen() const;
 
-    void checkOpen() const;
-    void RenewOutput();
-
-    // Made anew by each Open, so that nothing of an earlier file or of its
-    // errors stays; none while closed.
-    std::unique_ptr<QFile> file_;
-    std::unique_ptr<QMediaPlayer> player_;
-    FileStamp openStamp_;
-    std::unique_ptr<QFile> closedFile_;
-    std::unique_ptr<QMediaPlayer> closedPlayer_;
-    FileStamp closedStamp_;
+    // The track closed last stays loaded, silent, until the next Open.
+    std::unique_ptr<MediaTrack> closedTrack_;
+    // None while closed.
+    std::unique_ptr<MediaTrack> track_;
     QString fileName_;
-    // Set by each move while paused, the one that readies a new output
-    // included, until the next play.
-    std::optional<QDeadlineTimer> moveSettles_;
-    // Set by a move while paused, until the track has a new sound output.
-    bool outputStale_ = false;
     bool autoOpen_ = false;
     bool visible_ = true;
 };

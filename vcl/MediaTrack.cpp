@@ -1,0 +1,239 @@
+#include "MediaTrack.h"
+#include "RegularFile.h"
+
+#include <QAudioOutput>
+#include <QEventLoop>
+#include <QFile>
+#include <QMediaPlayer>
+#include <QTimer>
+#include <QUrl>
+
+#include <chrono>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// A track that is not ready by then counts as one that cannot be opened.
+constexpr auto OpenTimeout = 10s;
+// How long a move made while paused is given to settle before the track
+// gets a new sound output.
+constexpr auto MoveSettling = 100ms;
+
+// A replaced output stays with the player until the player goes, since Qt
+// 6.4's GStreamer back-end may still be letting go of it as the next play
+// starts; drop this when a newer Qt frees an output safely.
+void GiveNewOutput(QMediaPlayer &player)
+{
+    auto *output = new QAudioOutput(&player);
+    output->setVolume(1.0f);
+    player.setAudioOutput(output);
+}
+
+std::unique_ptr<QMediaPlayer> MakePlayer()
+{
+    auto player = std::make_unique<QMediaPlayer>();
+    GiveNewOutput(*player);
+    player->setLoops(1);
+    return player;
+}
+
+// Leaves the track paused, ready to play it whole; played tells that it was
+// played in silence and is no longer at its start. The waits run no input
+// events, so that no click of the host starts a handler in the middle of an open.
+bool LoadTrack(QMediaPlayer &player, QFile &file, const QUrl &url, QString &failure, bool &played)
+{
+    QEventLoop loop;
+    bool failed = false;
+    bool timedOut = false;
+    QObject::connect(&player, &QMediaPlayer::errorOccurred, &loop,
+                     [&](QMediaPlayer::Error, const QString &text) {
+                         // GStreamer follows the cause with vaguer errors.
+                         if (!failed)
+                             failure = text;
+                         failed = true;
+                         loop.quit();
+                     });
+    QObject::connect(&player, &QMediaPlayer::mediaStatusChanged, &loop, &QEventLoop::quit);
+    QObject::connect(&player, &QMediaPlayer::durationChanged, &loop, &QEventLoop::quit);
+    QTimer::singleShot(OpenTimeout, &loop, [&] {
+        timedOut = true;
+        loop.quit();
+    });
+    const auto waitUntil = [&](const auto &done) {
+        while (!done() && !failed && !timedOut)
+            loop.exec(QEventLoop::ExcludeUserInputEvents);
+        return done() && !failed;
+    };
+
+    // Qt 6.4 given a file name can deadlock, or cut the track to nothing, when
+    // GStreamer's threads find the sound before Qt has loaded it; a device
+    // gives GStreamer nothing until this thread's events run. Drop this when
+    // a newer Qt loads a named file safely. A file that cannot be read goes
+    // by name, for the media system's own words on why.
+    if (file.isOpen())
+        player.setSourceDevice(&file, url);
+    else
+        player.setSource(url);
+    const bool loaded = waitUntil([&] {
+        const QMediaPlayer::MediaStatus status = player.mediaStatus();
+        return status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::InvalidMedia;
+    });
+    if (!loaded || player.mediaStatus() != QMediaPlayer::LoadedMedia)
+        return false;
+
+    // Qt 6.4 ends a move at the track's length, which GStreamer learns for an
+    // MP3 without a length header only by reading on, so the track plays muted
+    // until its length is known; the move back to its start gives it a fresh
+    // output. Drop this when a newer Qt moves within a track of unknown length.
+    if (player.duration() > 0)
+        return true;
+    player.audioOutput()->setMuted(true);
+    player.play();
+    const bool measured = waitUntil([&] {
+        return player.duration() > 0 || player.mediaStatus() == QMediaPlayer::EndOfMedia;
+    });
+    if (!measured)
+        return false;
+    player.pause();
+    played = true;
+    return true;
+}
+
+} // namespace
+
+std::optional<MediaTrack::FileStamp> MediaTrack::FileStamp::Of(const QString &path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return std::nullopt;
+    return FileStamp{path, info.st_dev, info.st_ino, info.st_size, info.st_mtim.tv_sec, info.st_mtim.tv_nsec};
+}
+
+MediaTrack::MediaTrack(FileStamp stamp)
+    : stamp_(std::move(stamp))
+{
+}
+
+std::unique_ptr<MediaTrack> MediaTrack::Load(const QString &path, QString &failure)
+{
+    std::unique_ptr<MediaTrack> track(new MediaTrack(FileStamp::Of(path).value_or(FileStamp{})));
+    const OpenedFile opened = openRegularFile(path);
+    if (!opened.regular) {
+        failure = QStringLiteral("Cannot open file \"%1\". %2").arg(path, opened.failure);
+        return nullptr;
+    }
+    track->file_ = std::make_unique<QFile>();
+    if (opened.fd >= 0 && !track->file_->open(opened.fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        ::close(opened.fd);
+    track->player_ = MakePlayer();
+    bool played = false;
+    if (!LoadTrack(*track->player_, *track->file_, QUrl::fromLocalFile(path), failure, played)) {
+        if (failure.isEmpty())
+            failure = QStringLiteral("Unknown error code");
+        return nullptr;
+    }
+    if (played)
+        track->SetPosition(0);
+    return track;
+}
+
+// Qt 6.4's GStreamer back-end calls into a player being destroyed while the
+// track's decoder is in place, and waits for more of a file it reads before
+// it lets the track go, so the file goes first, then the source, then the
+// player; drop this when a newer Qt tears a loaded track down safely.
+MediaTrack::~MediaTrack()
+{
+    file_.reset();
+    if (player_)
+        player_->setSource(QUrl());
+}
+
+bool MediaTrack::SameFile(const QString &path) const
+{
+    const std::optional<FileStamp> stamp = FileStamp::Of(path);
+    return stamp && *stamp == stamp_;
+}
+
+void MediaTrack::Play()
+{
+    // A play before the move has settled waits for it, running no input
+    // events as an open does, and puts the new output in itself.
+    if (moveSettles_ && !moveSettles_->hasExpired()) {
+        QEventLoop settling;
+        QTimer::singleShot(int(moveSettles_->remainingTime()), &settling, &QEventLoop::quit);
+        settling.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    if (outputStale_)
+        GiveNewOutput(*player_);
+    outputStale_ = false;
+    moveSettles_.reset();
+    if (player_->mediaStatus() == QMediaPlayer::EndOfMedia)
+        player_->setPosition(0);
+    player_->play();
+}
+
+void MediaTrack::Pause()
+{
+    // QMediaPlayer::stop() would also go back to the start.
+    if (player_->playbackState() == QMediaPlayer::PlayingState)
+        player_->pause();
+}
+
+// Qt 6.4's GStreamer output falls silent after a few rounds of pause, move
+// and play while Qt says the track plays, so each move gets a new output once
+// it has settled (put in while the move is under way, it can leave the track
+// unable to play); drop this when the e2e run hears the music without it.
+void MediaTrack::SetPosition(int ms)
+{
+    Pause();
+    player_->setPosition(ms);
+    outputStale_ = true;
+    moveSettles_ = QDeadlineTimer(MoveSettling);
+    QTimer::singleShot(MoveSettling, player_.get(), [this] {
+        if (!closed_)
+            RenewOutput();
+    });
+}
+
+void MediaTrack::RenewOutput()
+{
+    // A later move has its own turn; a play has put the output in already.
+    if (!outputStale_ || !moveSettles_->hasExpired() || player_->playbackState() == QMediaPlayer::PlayingState)
+        return;
+    GiveNewOutput(*player_);
+    outputStale_ = false;
+    // Moved again to where it is, the new output is readied as loading
+    // readies one, so the next play does not wait for it.
+    player_->setPosition(player_->position());
+    moveSettles_ = QDeadlineTimer(MoveSettling);
+}
+
+void MediaTrack::Close()
+{
+    player_->pause();
+    closed_ = true;
+}
+
+void MediaTrack::Reopen()
+{
+    closed_ = false;
+    SetPosition(0);
+}
+
+int MediaTrack::Position() const
+{
+    return int(player_->position());
+}
+
+int MediaTrack::Length() const
+{
+    return int(player_->duration());
+}
+
+bool MediaTrack::Playing() const
+{
+    return player_->playbackState() == QMediaPlayer::PlayingState;
+}
