@@ -1,12 +1,12 @@
 #include "Design.h"
 #include "Exception.h"
 #include "TButton.h"
-#include "TForm.h"
 #include "TImage.h"
 #include "TLabel.h"
 #include "TMediaPlayer.h"
 #include "TPanel.h"
 #include "TWebBrowser.h"
+#include "TWinControl.h"
 
 #include <QFile>
 #include <QFontMetrics>
@@ -20,60 +20,60 @@ namespace {
 
 using Factory = std::function<TComponent *(TComponent *owner)>;
 
-const std::map<QString, Factory> &factories()
+const std::map<QString, Factory> &Factories()
 {
     static const std::map<QString, Factory> classes{
-        {"TButton", [](TComponent *owner) { return new TButton(owner); }},
-        {"TImage", [](TComponent *owner) { return new TImage(owner); }},
-        {"TLabel", [](TComponent *owner) { return new TLabel(owner); }},
-        {"TMediaPlayer", [](TComponent *owner) { return new TMediaPlayer(owner); }},
-        {"TPanel", [](TComponent *owner) { return new TPanel(owner); }},
-        {"TWebBrowser", [](TComponent *owner) { return new TWebBrowser(owner); }},
+        {QStringLiteral("TButton"), [](TComponent *owner) { return new TButton(owner); }},
+        {QStringLiteral("TImage"), [](TComponent *owner) { return new TImage(owner); }},
+        {QStringLiteral("TLabel"), [](TComponent *owner) { return new TLabel(owner); }},
+        {QStringLiteral("TMediaPlayer"), [](TComponent *owner) { return new TMediaPlayer(owner); }},
+        {QStringLiteral("TPanel"), [](TComponent *owner) { return new TPanel(owner); }},
+        {QStringLiteral("TWebBrowser"), [](TComponent *owner) { return new TWebBrowser(owner); }},
     };
     return classes;
 }
 
 class Reader {
 public:
-    Reader(TForm &form, const EventBinder &bind)
-        : form_(form), bind_(bind)
+    Reader(TWinControl &root, const EventBinder &bind)
+        : root_(root), bind_(bind)
     {
     }
 
-    void read(const QJsonObject &design)
+    void Read(const QJsonObject &design)
     {
-        const QJsonObject properties = design["properties"].toObject();
-        form_.SetName(design["name"].toString());
-        setScale(properties);
-        apply(form_, properties);
-        readComponents(design["components"].toArray(), &form_);
+        const QJsonObject properties = design[u"properties"].toObject();
+        root_.SetName(design[u"name"].toString());
+        SetScale(properties);
+        Apply(root_, properties);
+        ReadComponents(design[u"components"].toArray(), &root_);
         for (TComponent *component : loaded_)
             component->Loaded();
-        form_.Loaded();
+        root_.Loaded();
     }
 
 private:
-    void setScale(const QJsonObject &properties)
+    void SetScale(const QJsonObject &properties)
     {
-        const int designHeight = properties["TextHeight"].toInt(0);
+        const int designHeight = properties[u"TextHeight"].toInt(0);
         if (designHeight <= 0)
             return;
-        QFont font(properties["Font.Name"].toString(form_.Font().Name()));
-        font.setPixelSize(std::abs(properties["Font.Height"].toInt(form_.Font().Height())));
+        QFont font(properties[u"Font.Name"].toString(root_.Font().Name()));
+        font.setPixelSize(std::abs(properties[u"Font.Height"].toInt(root_.Font().Height())));
         numerator_ = QFontMetrics(font).height();
         denominator_ = designHeight;
     }
 
-    void readComponents(const QJsonArray &components, TComponent *parent)
+    void ReadComponents(const QJsonArray &components, TComponent *parent)
     {
         for (const QJsonValue &entry : components) {
             const QJsonObject design = entry.toObject();
-            const QString className = design["class"].toString();
-            const auto factory = factories().find(className);
-            if (factory == factories().end())
+            const QString className = design[u"class"].toString();
+            const auto factory = Factories().find(className);
+            if (factory == Factories().end())
                 throw Exception(QStringLiteral("Class %1 not found").arg(className));
-            TComponent *component = factory->second(&form_);
-            component->SetName(design["name"].toString());
+            TComponent *component = factory->second(&root_);
+            component->SetName(design[u"name"].toString());
             auto *control = dynamic_cast<TControl *>(component);
             if (control) {
                 auto *container = dynamic_cast<TWinControl *>(parent);
@@ -82,17 +82,20 @@ private:
                 container->DisableAlign();
                 control->SetParent(container);
             }
-            apply(*component, design["properties"].toObject());
-            readComponents(design["components"].toArray(), component);
+            Apply(*component, design[u"properties"].toObject());
+            ReadComponents(design[u"components"].toArray(), component);
             if (control)
                 control->Parent()->EnableAlign();
             loaded_.push_back(component);
         }
     }
 
-    void apply(TComponent &component, const QJsonObject &properties)
+    void Apply(TComponent &component, const QJsonObject &properties)
     {
-        static const QStringList scaled{"Left", "Top", "Width", "Height", "ClientWidth", "ClientHeight", "Font.Height"};
+        static const QStringList scaled{
+            QStringLiteral("Left"), QStringLiteral("Top"), QStringLiteral("Width"), QStringLiteral("Height"),
+            QStringLiteral("ClientWidth"), QStringLiteral("ClientHeight"), QStringLiteral("Font.Height"),
+        };
         for (auto it = properties.begin(); it != properties.end(); ++it) {
             const QString &name = it.key();
             if (name == u"TextHeight")
@@ -106,7 +109,7 @@ private:
         }
     }
 
-    TForm &form_;
+    TWinControl &root_;
     const EventBinder &bind_;
     std::vector<TComponent *> loaded_;
     int numerator_ = 1;
@@ -115,7 +118,7 @@ private:
 
 } // namespace
 
-void ReadDesign(TForm &form, const QString &resource, const EventBinder &bind)
+void ReadDesign(TWinControl &root, const QString &resource, const EventBinder &bind)
 {
     QFile file(resource);
     if (!file.open(QIODevice::ReadOnly))
@@ -124,5 +127,5 @@ void ReadDesign(TForm &form, const QString &resource, const EventBinder &bind)
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
     if (document.isNull())
         throw Exception(QStringLiteral("Design %1: %2").arg(resource, error.errorString()));
-    Reader(form, bind).read(document.object());
+    Reader(root, bind).Read(document.object());
 }
