@@ -1,5 +1,4 @@
-#ifndef AUTHOREDGAME_H
-#define AUTHOREDGAME_H
+#pragma once
 
 #include <QByteArray>
 #include <QList>
@@ -41,5 +40,3 @@ struct AuthoredGame
     QString music;
     int musicLine = 0;
 };
-
-#endif // AUTHOREDGAME_H

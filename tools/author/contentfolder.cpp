@@ -26,20 +26,20 @@ bool move(const QString &from, const QString &to)
 } // namespace
 
 ContentFolder::ContentFolder(const QString &path)
-    : m_path(QDir(path).absolutePath())
+    : path_(QDir(path).absolutePath())
 {
 }
 
 ContentFolder::~ContentFolder()
 {
-    m_staging.reset();
-    for (const QString &folder : std::as_const(m_madeFolders))
+    staging_.reset();
+    for (const QString &folder : std::as_const(madeFolders_))
         ::rmdir(QFile::encodeName(folder).constData());
 }
 
 void ContentFolder::add(const QString &name, const QByteArray &bytes)
 {
-    m_files.append(File{name, bytes, {}});
+    files_.append(File{name, bytes, {}});
 }
 
 void ContentFolder::addCopy(const QString &name, const QString &from)
@@ -47,12 +47,12 @@ void ContentFolder::addCopy(const QString &name, const QString &from)
     const InputFile target(filePath(name));
     if (target.kind() == InputFile::Kind::Regular && target.id() == InputFile(from).id())
         return;
-    m_files.append(File{name, {}, from});
+    files_.append(File{name, {}, from});
 }
 
 QString ContentFolder::replacing(const FileId &file) const
 {
-    for (const File &output : m_files) {
+    for (const File &output : files_) {
         const InputFile target(filePath(output.name));
         if (target.kind() != InputFile::Kind::Missing && target.kind() != InputFile::Kind::Unreachable
             && target.id() == file) {
@@ -64,34 +64,34 @@ QString ContentFolder::replacing(const FileId &file) const
 
 QString ContentFolder::filePath(const QString &name) const
 {
-    return QDir(m_path).filePath(name);
+    return QDir(path_).filePath(name);
 }
 
 bool ContentFolder::write()
 {
     const QString cannotCreate = QStringLiteral("cannot create the folder %1: %2");
     struct stat info {};
-    if (::stat(QFile::encodeName(m_path).constData(), &info) == 0) {
+    if (::stat(QFile::encodeName(path_).constData(), &info) == 0) {
         if (!S_ISDIR(info.st_mode))
-            return fail(cannotCreate.arg(m_path, systemErrorText(EEXIST)));
-        m_existed = true;
+            return fail(cannotCreate.arg(path_, systemErrorText(EEXIST)));
+        existed_ = true;
     } else if (errno != ENOENT) {
-        return fail(cannotCreate.arg(m_path, systemErrorText(errno)));
+        return fail(cannotCreate.arg(path_, systemErrorText(errno)));
     }
     // Staged on the folder's own file system, so that putting the files in place is a rename.
-    const QString stagingParent = m_existed ? m_path : QFileInfo(m_path).absolutePath();
-    if (!m_existed && !makeParents(stagingParent))
+    const QString stagingParent = existed_ ? path_ : QFileInfo(path_).absolutePath();
+    if (!existed_ && !makeParents(stagingParent))
         return false;
-    m_staging = std::make_unique<QTemporaryDir>(stagingParent + QLatin1String(StagingPattern));
-    if (!m_staging->isValid()) {
-        return fail(m_existed ? QStringLiteral("cannot write in %1: %2").arg(m_path, m_staging->errorString())
-                              : cannotCreate.arg(m_path, m_staging->errorString()));
+    staging_ = std::make_unique<QTemporaryDir>(stagingParent + QString::fromLatin1(StagingPattern));
+    if (!staging_->isValid()) {
+        return fail(existed_ ? QStringLiteral("cannot write in %1: %2").arg(path_, staging_->errorString())
+                              : cannotCreate.arg(path_, staging_->errorString()));
     }
-    QDir staging(m_staging->path());
-    if (!staging.mkdir(QLatin1String(NewFiles)) || !staging.mkdir(QLatin1String(OlderFiles)))
+    QDir staging(staging_->path());
+    if (!staging.mkdir(QString::fromLatin1(NewFiles)) || !staging.mkdir(QString::fromLatin1(OlderFiles)))
         return fail(QStringLiteral("cannot write in %1: %2").arg(staging.path(), systemErrorText(errno)));
 
-    for (const File &file : std::as_const(m_files)) {
+    for (const File &file : std::as_const(files_)) {
         const QString path = stagedPath(file.name);
         if (!file.copyOf.isEmpty()) {
             QFile source(file.copyOf);
@@ -108,25 +108,25 @@ bool ContentFolder::write()
 
 QString ContentFolder::stagedPath(const QString &name) const
 {
-    return m_staging->filePath(QLatin1String(NewFiles) + u'/' + name);
+    return staging_->filePath(QString::fromLatin1(NewFiles) + u'/' + name);
 }
 
 bool ContentFolder::install()
 {
-    if (m_existed)
+    if (existed_)
         return installInto();
-    if (!move(m_staging->filePath(QLatin1String(NewFiles)), m_path))
-        return fail(QStringLiteral("cannot create the folder %1: %2").arg(m_path, systemErrorText(errno)));
-    m_madeFolders.clear();
+    if (!move(staging_->filePath(QString::fromLatin1(NewFiles)), path_))
+        return fail(QStringLiteral("cannot create the folder %1: %2").arg(path_, systemErrorText(errno)));
+    madeFolders_.clear();
     return true;
 }
 
 bool ContentFolder::installInto()
 {
-    const QString olderFiles = m_staging->filePath(QLatin1String(OlderFiles));
+    const QString olderFiles = staging_->filePath(QString::fromLatin1(OlderFiles));
     QStringList movedAside;
     QStringList placed;
-    for (const File &file : std::as_const(m_files)) {
+    for (const File &file : std::as_const(files_)) {
         const QString target = filePath(file.name);
         // A folder of that name is not moved: it is the author's, and the
         // rename below refuses to replace it.
@@ -136,14 +136,14 @@ bool ContentFolder::installInto()
             if (!move(target, olderFiles + u'/' + file.name)) {
                 const QString reason = systemErrorText(errno);
                 return fail(QStringLiteral("cannot replace %1 in %2: %3; %4")
-                                    .arg(file.name, m_path, reason, undo(placed, movedAside)));
+                                    .arg(file.name, path_, reason, undo(placed, movedAside)));
             }
             movedAside.append(file.name);
         }
         if (!move(stagedPath(file.name), target)) {
             const QString reason = systemErrorText(errno);
             return fail(QStringLiteral("cannot put %1 into %2: %3; %4")
-                                .arg(file.name, m_path, reason, undo(placed, movedAside)));
+                                .arg(file.name, path_, reason, undo(placed, movedAside)));
         }
         placed.append(file.name);
     }
@@ -155,13 +155,13 @@ QString ContentFolder::undo(const QStringList &placed, const QStringList &movedA
     bool undone = true;
     for (const QString &name : placed)
         undone = move(filePath(name), stagedPath(name)) && undone;
-    const QString olderFiles = m_staging->filePath(QLatin1String(OlderFiles));
+    const QString olderFiles = staging_->filePath(QString::fromLatin1(OlderFiles));
     for (const QString &name : movedAside)
         undone = move(olderFiles + u'/' + name, filePath(name)) && undone;
     if (undone)
         return QStringLiteral("the folder is left as it was");
     // The author's older files must outlive this run wherever they are.
-    m_staging->setAutoRemove(false);
+    staging_->setAutoRemove(false);
     return QStringLiteral("the older files that could not be put back are in %1").arg(olderFiles);
 }
 
@@ -173,13 +173,13 @@ bool ContentFolder::makeParents(const QString &folder)
     for (const QString &at : std::as_const(missing)) {
         if (::mkdir(QFile::encodeName(at).constData(), 0777) != 0)
             return fail(QStringLiteral("cannot create the folder %1: %2").arg(at, systemErrorText(errno)));
-        m_madeFolders.prepend(at);
+        madeFolders_.prepend(at);
     }
     return true;
 }
 
 bool ContentFolder::fail(const QString &message)
 {
-    m_error = message;
+    error_ = message;
     return false;
 }

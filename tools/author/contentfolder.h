@@ -1,5 +1,4 @@
-#ifndef CONTENTFOLDER_H
-#define CONTENTFOLDER_H
+#pragma once
 
 #include "inputfile.h"
 
@@ -34,7 +33,7 @@ public:
     bool write();
     QString stagedPath(const QString &name) const;
     bool install();
-    const QString &error() const { return m_error; }
+    const QString &error() const { return error_; }
 
 private:
     struct File
@@ -49,12 +48,10 @@ private:
     QString undo(const QStringList &placed, const QStringList &movedAside);
     bool fail(const QString &message);
 
-    QString m_path;
-    QList<File> m_files;
-    bool m_existed = false;
-    QStringList m_madeFolders; // made for this run, innermost first
-    std::unique_ptr<QTemporaryDir> m_staging;
-    QString m_error;
+    QString path_;
+    QList<File> files_;
+    bool existed_ = false;
+    QStringList madeFolders_; // made for this run, innermost first
+    std::unique_ptr<QTemporaryDir> staging_;
+    QString error_;
 };
-
-#endif // CONTENTFOLDER_H

@@ -1,5 +1,4 @@
-#ifndef ERRORLIST_H
-#define ERRORLIST_H
+#pragma once
 
 #include <QString>
 #include <QStringList>
@@ -13,13 +12,11 @@ public:
     static constexpr int Shown = 20;
 
     void add(const QString &message);
-    bool isEmpty() const { return m_count == 0; }
+    bool isEmpty() const { return count_ == 0; }
     // The errors as printed: the first Shown, then how many more there are.
     QStringList lines() const;
 
 private:
-    QStringList m_shown;
-    qsizetype m_count = 0;
+    QStringList shown_;
+    qsizetype count_ = 0;
 };
-
-#endif // ERRORLIST_H

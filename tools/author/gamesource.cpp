@@ -81,14 +81,14 @@ QString quoted(const QString &name)
 } // namespace
 
 GameSource::GameSource(const QString &path)
-    : m_path(path)
-    , m_folder(QFileInfo(path).absoluteDir())
+    : path_(path)
+    , folder_(QFileInfo(path).absoluteDir())
 {
 }
 
 bool GameSource::read()
 {
-    const InputFile file(m_path);
+    const InputFile file(path_);
     if (file.kind() == InputFile::Kind::Folder || file.kind() == InputFile::Kind::Other) {
         error(1, QStringLiteral("the source %1").arg(file.problem()));
         return false;
@@ -121,7 +121,7 @@ bool GameSource::read()
     // A file ending with a line break has an empty last piece; it is not a line.
     const int lastLine = int(lines.size()) - (bytes.endsWith('\n') ? 1 : 0);
     finish(qMax(lastLine, 1));
-    return m_errors.isEmpty();
+    return errors_.isEmpty();
 }
 
 void GameSource::readLine(int number, const QString &line)
@@ -129,7 +129,7 @@ void GameSource::readLine(int number, const QString &line)
     const QString text = line.trimmed();
     if (text.isEmpty()) {
         endParagraph();
-        m_strayTextReported = false;
+        strayTextReported_ = false;
         return;
     }
     if (text.startsWith(u'#'))
@@ -142,7 +142,7 @@ void GameSource::readLine(int number, const QString &line)
 
     const KeywordLine keyword = parseKeyword(text);
     if (keyword.keyword != Keyword::None)
-        m_strayTextReported = false;
+        strayTextReported_ = false;
     switch (keyword.keyword) {
     case Keyword::Theme:
         startTheme(number, keyword.value);
@@ -159,8 +159,8 @@ void GameSource::readLine(int number, const QString &line)
     case Keyword::Answer:
         // Answers are notes for the host; they never reach the room's screen.
         endParagraph();
-        if (m_question && !keyword.value.isEmpty())
-            m_question->answer.append(keyword.value);
+        if (question_ && !keyword.value.isEmpty())
+            question_->answer.append(keyword.value);
         break;
     case Keyword::None:
         addText(number, text);
@@ -171,36 +171,36 @@ void GameSource::readLine(int number, const QString &line)
 void GameSource::startTheme(int number, const QString &name)
 {
     finishTheme();
-    if (m_game.themes.size() == game::Rows) {
+    if (game_.themes.size() == game::Rows) {
         error(number, QStringLiteral("a sixth theme %1; a game has five themes").arg(quoted(name)));
         return;
     }
     if (name.isEmpty())
         error(number, QStringLiteral("the theme has no name; write it after \"theme:\""));
-    m_game.themes.append(Theme{name, number, {}});
-    m_theme = &m_game.themes.last();
+    game_.themes.append(Theme{name, number, {}});
+    theme_ = &game_.themes.last();
 }
 
 void GameSource::startQuestion(int number, int price, const QString &text)
 {
     finishQuestion();
-    if (!m_theme) {
-        if (m_game.themes.size() < game::Rows)
+    if (!theme_) {
+        if (game_.themes.size() < game::Rows)
             error(number, QStringLiteral("a question before the first theme; start with \"theme: NAME\""));
         return;
     }
-    if (m_theme->questions.size() == game::QuestionsPerRow) {
+    if (theme_->questions.size() == game::QuestionsPerRow) {
         error(number, QStringLiteral("a sixth question in theme %1; a theme has five, priced 100 to 500")
-                              .arg(quoted(m_theme->name)));
+                              .arg(quoted(theme_->name)));
         return;
     }
-    const int expected = int(m_theme->questions.size() + 1) * game::PriceStep;
+    const int expected = int(theme_->questions.size() + 1) * game::PriceStep;
     if (price != expected) {
         error(number, QStringLiteral("price %1 where %2 was expected; write the questions in the order "
                                      "100, 200, 300, 400, 500").arg(price).arg(expected));
     }
-    m_theme->questions.append(Question{expected, number, {}, {}, {}});
-    m_question = &m_theme->questions.last();
+    theme_->questions.append(Question{expected, number, {}, {}, {}});
+    question_ = &theme_->questions.last();
     if (!text.isEmpty())
         addText(number, text);
 }
@@ -208,8 +208,8 @@ void GameSource::startQuestion(int number, int price, const QString &text)
 void GameSource::addPicture(int number, const QString &fileName)
 {
     endParagraph();
-    if (!m_question) {
-        if (m_theme || m_game.themes.isEmpty())
+    if (!question_) {
+        if (theme_ || game_.themes.isEmpty())
             error(number, QStringLiteral("a picture outside a question; put it after the question's price"));
         return;
     }
@@ -217,13 +217,13 @@ void GameSource::addPicture(int number, const QString &fileName)
         error(number, QStringLiteral("no picture file named after \"picture:\""));
         return;
     }
-    if (m_question->hasPicture()) {
+    if (question_->hasPicture()) {
         error(number, QStringLiteral("a second picture; a question shows one (the first is on line %1)")
-                              .arg(m_question->picture.line));
+                              .arg(question_->picture.line));
         return;
     }
     Picture picture;
-    picture.path = m_folder.absoluteFilePath(fileName);
+    picture.path = folder_.absoluteFilePath(fileName);
     picture.line = number;
     const InputFile file(picture.path);
     const QString shownPath = QDir::toNativeSeparators(picture.path);
@@ -248,73 +248,73 @@ void GameSource::addPicture(int number, const QString &fileName)
         error(number, QStringLiteral("%1 is not a PNG, JPEG, GIF, WebP or SVG picture").arg(fileName));
         return;
     }
-    m_question->picture = picture;
+    question_->picture = picture;
 }
 
 void GameSource::setMusic(int number, const QString &fileName)
 {
-    if (m_game.musicLine != 0) {
-        error(number, QStringLiteral("a second music line; the first is on line %1").arg(m_game.musicLine));
+    if (game_.musicLine != 0) {
+        error(number, QStringLiteral("a second music line; the first is on line %1").arg(game_.musicLine));
         return;
     }
     if (fileName.isEmpty()) {
         error(number, QStringLiteral("no music file named after \"music:\""));
         return;
     }
-    m_game.music = m_folder.absoluteFilePath(fileName);
-    m_game.musicLine = number;
+    game_.music = folder_.absoluteFilePath(fileName);
+    game_.musicLine = number;
 }
 
 void GameSource::addText(int number, const QString &text)
 {
-    if (!m_question) {
-        if (!m_strayTextReported && (m_theme || m_game.themes.isEmpty())) {
-            error(number, m_theme ? QStringLiteral("text outside a question; start a question with its price, "
+    if (!question_) {
+        if (!strayTextReported_ && (theme_ || game_.themes.isEmpty())) {
+            error(number, theme_ ? QStringLiteral("text outside a question; start a question with its price, "
                                                    "for example \"100: ...\"")
                                   : QStringLiteral("text before the first theme; start a theme with \"theme: NAME\""));
         }
-        m_strayTextReported = true;
+        strayTextReported_ = true;
         return;
     }
-    if (!m_paragraphOpen)
-        m_question->paragraphs.append(QStringList());
-    m_question->paragraphs.last().append(text);
-    m_paragraphOpen = true;
+    if (!paragraphOpen_)
+        question_->paragraphs.append(QStringList());
+    question_->paragraphs.last().append(text);
+    paragraphOpen_ = true;
 }
 
 void GameSource::endParagraph()
 {
-    m_paragraphOpen = false;
+    paragraphOpen_ = false;
 }
 
 void GameSource::finishQuestion()
 {
     endParagraph();
-    if (m_question && m_question->paragraphs.isEmpty() && !m_question->hasPicture()) {
-        error(m_question->line, QStringLiteral("question %1 of theme %2 has neither text nor picture")
-                                        .arg(m_question->price).arg(quoted(m_theme->name)));
+    if (question_ && question_->paragraphs.isEmpty() && !question_->hasPicture()) {
+        error(question_->line, QStringLiteral("question %1 of theme %2 has neither text nor picture")
+                                        .arg(question_->price).arg(quoted(theme_->name)));
     }
-    m_question = nullptr;
+    question_ = nullptr;
 }
 
 void GameSource::finishTheme()
 {
     finishQuestion();
-    if (m_theme && m_theme->questions.size() < game::QuestionsPerRow) {
-        error(m_theme->line, QStringLiteral("theme %1 has %2 of its five questions (100 to 500)")
-                                     .arg(quoted(m_theme->name)).arg(m_theme->questions.size()));
+    if (theme_ && theme_->questions.size() < game::QuestionsPerRow) {
+        error(theme_->line, QStringLiteral("theme %1 has %2 of its five questions (100 to 500)")
+                                     .arg(quoted(theme_->name)).arg(theme_->questions.size()));
     }
-    m_theme = nullptr;
+    theme_ = nullptr;
 }
 
 void GameSource::finish(int lastLine)
 {
     finishTheme();
-    if (m_game.themes.size() < game::Rows) {
-        error(lastLine, QStringLiteral("the game has %1 of its five themes").arg(m_game.themes.size()));
+    if (game_.themes.size() < game::Rows) {
+        error(lastLine, QStringLiteral("the game has %1 of its five themes").arg(game_.themes.size()));
     }
-    if (m_game.musicLine == 0)
-        m_game.music = m_folder.absoluteFilePath(QString::fromLatin1(game::TrackFileName));
+    if (game_.musicLine == 0)
+        game_.music = folder_.absoluteFilePath(QString::fromLatin1(game::TrackFileName));
     checkMusic();
 }
 
@@ -322,12 +322,12 @@ void GameSource::finish(int lastLine)
 // same player judges it here.
 void GameSource::checkMusic()
 {
-    const int line = qMax(m_game.musicLine, 1);
-    const InputFile file(m_game.music);
-    const QString shownPath = QDir::toNativeSeparators(m_game.music);
+    const int line = qMax(game_.musicLine, 1);
+    const InputFile file(game_.music);
+    const QString shownPath = QDir::toNativeSeparators(game_.music);
     switch (file.kind()) {
     case InputFile::Kind::Missing: {
-        const QString hint = m_game.musicLine == 0
+        const QString hint = game_.musicLine == 0
                 ? QStringLiteral(" (put %1 beside the source or name the file with \"music:\")")
                           .arg(QString::fromLatin1(game::TrackFileName))
                 : QString();
@@ -345,7 +345,7 @@ void GameSource::checkMusic()
         break;
     }
     TMediaPlayer player(nullptr);
-    player.SetFileName(m_game.music);
+    player.SetFileName(game_.music);
     try {
         player.Open();
     } catch (const EMCIDeviceError &failure) {
@@ -355,5 +355,5 @@ void GameSource::checkMusic()
 
 void GameSource::error(int line, const QString &message)
 {
-    m_errors.add(QStringLiteral("%1:%2: %3").arg(m_path).arg(line).arg(message));
+    errors_.add(QStringLiteral("%1:%2: %3").arg(path_).arg(line).arg(message));
 }

@@ -1,5 +1,4 @@
-#ifndef GAMESOURCE_H
-#define GAMESOURCE_H
+#pragma once
 
 #include "authoredgame.h"
 #include "errorlist.h"
@@ -17,8 +16,8 @@ public:
     explicit GameSource(const QString &path);
 
     bool read();
-    const AuthoredGame &game() const { return m_game; }
-    const ErrorList &errors() const { return m_errors; }
+    const AuthoredGame &game() const { return game_; }
+    const ErrorList &errors() const { return errors_; }
 
 private:
     void readLine(int number, const QString &line);
@@ -34,14 +33,12 @@ private:
     void checkMusic();
     void error(int line, const QString &message);
 
-    QString m_path;
-    QDir m_folder;
-    AuthoredGame m_game;
-    ErrorList m_errors;
-    Theme *m_theme = nullptr;       // the theme being read, null before the first and after a sixth
-    Question *m_question = nullptr; // the question being read in it
-    bool m_paragraphOpen = false;
-    bool m_strayTextReported = false;
+    QString path_;
+    QDir folder_;
+    AuthoredGame game_;
+    ErrorList errors_;
+    Theme *theme_ = nullptr;       // the theme being read, null before the first and after a sixth
+    Question *question_ = nullptr; // the question being read in it
+    bool paragraphOpen_ = false;
+    bool strayTextReported_ = false;
 };
-
-#endif // GAMESOURCE_H

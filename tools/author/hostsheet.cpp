@@ -34,14 +34,14 @@ QString escaped(const QString &text)
 } // namespace
 
 HostSheet::HostSheet(const AuthoredGame &game)
-    : m_game(game)
+    : game_(game)
 {
 }
 
 QString HostSheet::html() const
 {
     QString body;
-    for (const Theme &theme : m_game.themes) {
+    for (const Theme &theme : game_.themes) {
         body += QStringLiteral("<h2>%1</h2>\n<table>\n").arg(escaped(theme.name));
         for (const Question &question : theme.questions) {
             QStringList paragraphs;
@@ -57,7 +57,7 @@ QString HostSheet::html() const
     }
     return QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><style>%1</style></head>\n"
                           "<body><h1>Host sheet: the questions and their answers</h1>\n%2</body></html>\n")
-            .arg(QLatin1String(Style), body);
+            .arg(QString::fromLatin1(Style), body);
 }
 
 QByteArray HostSheet::pdf() const

@@ -1,5 +1,4 @@
-#ifndef HOSTSHEET_H
-#define HOSTSHEET_H
+#pragma once
 
 #include "authoredgame.h"
 
@@ -19,7 +18,5 @@ public:
     QByteArray pdf() const;
 
 private:
-    const AuthoredGame &m_game;
+    const AuthoredGame &game_;
 };
-
-#endif // HOSTSHEET_H

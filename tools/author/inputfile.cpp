@@ -19,46 +19,46 @@ QString notAFile(InputFile::Kind kind)
 } // namespace
 
 InputFile::InputFile(const QString &path)
-    : m_path(path)
+    : path_(path)
 {
     struct stat info {};
     if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
-        m_errno = errno;
-        m_kind = m_errno == ENOENT || m_errno == ENOTDIR ? Kind::Missing : Kind::Unreachable;
+        errno_ = errno;
+        kind_ = errno_ == ENOENT || errno_ == ENOTDIR ? Kind::Missing : Kind::Unreachable;
         return;
     }
-    m_id = FileId{info.st_dev, info.st_ino};
+    id_ = FileId{info.st_dev, info.st_ino};
     if (S_ISREG(info.st_mode))
-        m_kind = Kind::Regular;
+        kind_ = Kind::Regular;
     else if (S_ISDIR(info.st_mode))
-        m_kind = Kind::Folder;
+        kind_ = Kind::Folder;
     else
-        m_kind = Kind::Other;
+        kind_ = Kind::Other;
 }
 
 QString InputFile::problem() const
 {
-    switch (m_kind) {
+    switch (kind_) {
     case Kind::Regular:
         return {};
     case Kind::Folder:
     case Kind::Other:
-        return notAFile(m_kind);
+        return notAFile(kind_);
     case Kind::Missing:
     case Kind::Unreachable:
         break;
     }
-    return systemErrorText(m_errno);
+    return systemErrorText(errno_);
 }
 
 bool InputFile::read(QByteArray &bytes, QString &error) const
 {
-    if (m_kind != Kind::Regular) {
+    if (kind_ != Kind::Regular) {
         error = problem();
         return false;
     }
     // Looked at again, in case something else has taken the file's place since.
-    const OpenedFile opened = openRegularFile(m_path);
+    const OpenedFile opened = openRegularFile(path_);
     if (opened.fd < 0) {
         if (opened.regular)
             error = opened.failure;

@@ -1,5 +1,4 @@
-#ifndef INPUTFILE_H
-#define INPUTFILE_H
+#pragma once
 
 #include <QByteArray>
 #include <QString>
@@ -26,18 +25,16 @@ public:
 
     explicit InputFile(const QString &path);
 
-    Kind kind() const { return m_kind; }
-    FileId id() const { return m_id; }
+    Kind kind() const { return kind_; }
+    FileId id() const { return id_; }
     // Why it is not read: "is a folder", "is not a regular file" or the
     // system's reason; empty for a regular file.
     QString problem() const;
     bool read(QByteArray &bytes, QString &error) const;
 
 private:
-    QString m_path;
-    Kind m_kind = Kind::Unreachable;
-    int m_errno = 0;
-    FileId m_id;
+    QString path_;
+    Kind kind_ = Kind::Unreachable;
+    int errno_ = 0;
+    FileId id_;
 };
-
-#endif // INPUTFILE_H

@@ -90,7 +90,7 @@ QByteArray themesFile(const AuthoredGame &game)
 }
 
 // The host's notes: each question's text and answer, which the game's host
-// window shows; the README gives the format.
+// window shows; docs/authoring.md gives the format.
 QByteArray answersFile(const AuthoredGame &game)
 {
     QJsonArray themes;
@@ -154,14 +154,14 @@ int main(int argc, char *argv[])
         }
     }
     folder.addCopy(QString::fromLatin1(game::TrackFileName), game.music);
-    folder.add(QLatin1String(AnswersFile), answersFile(game));
+    folder.add(QString::fromLatin1(AnswersFile), answersFile(game));
     const QByteArray sheet = HostSheet(game).pdf();
     if (sheet.isEmpty()) {
         say(stderr, QStringLiteral("trimbola-author: the web engine could not print the host sheet %1")
-                            .arg(QLatin1String(HostSheetFile)));
+                            .arg(QString::fromLatin1(HostSheetFile)));
         return 1;
     }
-    folder.add(QLatin1String(HostSheetFile), sheet);
+    folder.add(QString::fromLatin1(HostSheetFile), sheet);
     // tema.txt goes last, so a folder whose themes are in place has its pages too.
     folder.add(QString::fromLatin1(game::ThemeFileName), themesFile(game));
 
@@ -206,6 +206,7 @@ int main(int argc, char *argv[])
     say(stdout, QStringLiteral("Wrote %1: %2, %3 pages, %4, %5, %6")
                         .arg(QDir::toNativeSeparators(outPath), QString::fromLatin1(game::ThemeFileName))
                         .arg(pageNames.size())
-                        .arg(QString::fromLatin1(game::TrackFileName), QLatin1String(AnswersFile), QLatin1String(HostSheetFile)));
+                        .arg(QString::fromLatin1(game::TrackFileName), QString::fromLatin1(AnswersFile),
+                             QString::fromLatin1(HostSheetFile)));
     return 0;
 }

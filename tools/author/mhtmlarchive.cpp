@@ -47,14 +47,14 @@ QByteArray base64Lines(const QByteArray &bytes)
 } // namespace
 
 MhtmlArchive::MhtmlArchive(const QByteArray &pageUrl, const QByteArray &html)
-    : m_pageUrl(pageUrl)
-    , m_html(html)
+    : pageUrl_(pageUrl)
+    , html_(html)
 {
 }
 
 void MhtmlArchive::addPart(const QByteArray &url, const QByteArray &mimeType, const QByteArray &bytes)
 {
-    m_parts.append(Part{url, mimeType, bytes});
+    parts_.append(Part{url, mimeType, bytes});
 }
 
 QByteArray MhtmlArchive::bytes() const
@@ -67,10 +67,10 @@ QByteArray MhtmlArchive::bytes() const
     out += "--" + boundary + "\r\n"
            "Content-Type: text/html; charset=utf-8\r\n"
            "Content-Transfer-Encoding: quoted-printable\r\n"
-           "Content-Location: " + m_pageUrl + "\r\n"
+           "Content-Location: " + pageUrl_ + "\r\n"
            "\r\n"
-           + quotedPrintable(m_html) + "\r\n";
-    for (const Part &part : m_parts) {
+           + quotedPrintable(html_) + "\r\n";
+    for (const Part &part : parts_) {
         out += "--" + boundary + "\r\n"
                "Content-Type: " + part.mimeType + "\r\n"
                "Content-Transfer-Encoding: base64\r\n"

@@ -1,5 +1,4 @@
-#ifndef MHTMLARCHIVE_H
-#define MHTMLARCHIVE_H
+#pragma once
 
 #include <QByteArray>
 #include <QList>
@@ -22,9 +21,7 @@ private:
         QByteArray bytes;
     };
 
-    QByteArray m_pageUrl;
-    QByteArray m_html;
-    QList<Part> m_parts;
+    QByteArray pageUrl_;
+    QByteArray html_;
+    QList<Part> parts_;
 };
-
-#endif // MHTMLARCHIVE_H

@@ -1,5 +1,4 @@
-#ifndef PAGECHECKER_H
-#define PAGECHECKER_H
+#pragma once
 
 #include <QList>
 #include <QString>
@@ -19,5 +18,3 @@ public:
 
     QList<Report> check(const QStringList &paths) const;
 };
-
-#endif // PAGECHECKER_H

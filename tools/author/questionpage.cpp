@@ -95,15 +95,15 @@ main { flex: 1; min-height: 0; display: flex; gap: 3vw; padding: 3vh 4vw; overfl
 } // namespace
 
 QuestionPage::QuestionPage(int cell, const Theme &theme)
-    : m_cell(cell)
-    , m_theme(theme)
-    , m_question(theme.questions.at(game::columnOf(cell) - 1))
+    : cell_(cell)
+    , theme_(theme)
+    , question_(theme.questions.at(game::columnOf(cell) - 1))
 {
 }
 
 QString QuestionPage::fileName() const
 {
-    return QString::fromStdString(game::pageName(m_cell));
+    return QString::fromStdString(game::pageName(cell_));
 }
 
 QString QuestionPage::baseName() const
@@ -113,21 +113,21 @@ QString QuestionPage::baseName() const
 
 QByteArray QuestionPage::pictureUrl() const
 {
-    return ArchiveHost + baseName().toLatin1() + '.' + m_question.picture.extension.toLatin1();
+    return ArchiveHost + baseName().toLatin1() + '.' + question_.picture.extension.toLatin1();
 }
 
 QByteArray QuestionPage::html() const
 {
-    const QString theme = m_theme.name.toHtmlEscaped();
+    const QString theme = theme_.name.toHtmlEscaped();
     QString page = QStringLiteral("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n");
-    page += QStringLiteral("<title>%1 \u2014 %2</title>\n").arg(theme).arg(m_question.price);
-    page += QStringLiteral("<style>\n") + QLatin1String(Style) + QStringLiteral("</style>\n</head>\n<body>\n");
+    page += QStringLiteral("<title>%1 \u2014 %2</title>\n").arg(theme).arg(question_.price);
+    page += QStringLiteral("<style>\n") + QString::fromLatin1(Style) + QStringLiteral("</style>\n</head>\n<body>\n");
     page += QStringLiteral("<header style=\"font-size: %1\"><span>%2</span><span>%3</span></header>\n")
-                    .arg(scaled(HeaderPixels), theme).arg(m_question.price);
+                    .arg(scaled(HeaderPixels), theme).arg(question_.price);
     page += QStringLiteral("<main>\n");
-    if (!m_question.paragraphs.isEmpty()) {
-        page += QStringLiteral("<div class=\"question\" style=\"font-size: %1\">\n").arg(scaled(textPixels(m_question)));
-        for (const QStringList &paragraph : m_question.paragraphs) {
+    if (!question_.paragraphs.isEmpty()) {
+        page += QStringLiteral("<div class=\"question\" style=\"font-size: %1\">\n").arg(scaled(textPixels(question_)));
+        for (const QStringList &paragraph : question_.paragraphs) {
             QStringList lines;
             for (const QString &line : paragraph)
                 lines.append(line.toHtmlEscaped());
@@ -135,8 +135,8 @@ QByteArray QuestionPage::html() const
         }
         page += QStringLiteral("</div>\n");
     }
-    if (m_question.hasPicture()) {
-        const QString alone = m_question.paragraphs.isEmpty() ? QStringLiteral(" alone") : QString();
+    if (question_.hasPicture()) {
+        const QString alone = question_.paragraphs.isEmpty() ? QStringLiteral(" alone") : QString();
         page += QStringLiteral("<img class=\"picture%1\" src=\"%2\" alt=\"\">\n")
                         .arg(alone, QString::fromLatin1(pictureUrl()));
     }
@@ -147,7 +147,7 @@ QByteArray QuestionPage::html() const
 QByteArray QuestionPage::archive() const
 {
     MhtmlArchive archive(ArchiveHost + baseName().toLatin1() + ".html", html());
-    if (m_question.hasPicture())
-        archive.addPart(pictureUrl(), m_question.picture.mimeType, m_question.picture.bytes);
+    if (question_.hasPicture())
+        archive.addPart(pictureUrl(), question_.picture.mimeType, question_.picture.bytes);
     return archive.bytes();
 }

@@ -1,5 +1,4 @@
-#ifndef QUESTIONPAGE_H
-#define QUESTIONPAGE_H
+#pragma once
 
 #include "authoredgame.h"
 
@@ -12,9 +11,9 @@ class QuestionPage
 {
 public:
     // The page of the board's price cell, a question of that row's theme.
-    QuestionPage(int cell, const Theme &theme);
+    explicit QuestionPage(int cell, const Theme &theme);
 
-    const Question &question() const { return m_question; }
+    const Question &question() const { return question_; }
     QString fileName() const;
     QByteArray html() const;
     QByteArray archive() const;
@@ -23,9 +22,7 @@ private:
     QString baseName() const;
     QByteArray pictureUrl() const;
 
-    int m_cell;
-    const Theme &m_theme;
-    const Question &m_question;
+    int cell_;
+    const Theme &theme_;
+    const Question &question_;
 };
-
-#endif // QUESTIONPAGE_H

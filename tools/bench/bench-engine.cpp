@@ -24,11 +24,15 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addHelpOption();
-    const QCommandLineOption geometryOption("geometry", "Window geometry, WxH+X+Y.", "geometry");
-    const QCommandLineOption colourOption("colour", "Colour shown before the first page.", "colour", "#3060c0");
+    const QCommandLineOption geometryOption(QStringLiteral("geometry"), QStringLiteral("Window geometry, WxH+X+Y."),
+                                            QStringLiteral("geometry"));
+    const QCommandLineOption colourOption(QStringLiteral("colour"),
+                                          QStringLiteral("Colour shown before the first page."),
+                                          QStringLiteral("colour"), QStringLiteral("#3060c0"));
     parser.addOption(geometryOption);
     parser.addOption(colourOption);
-    parser.addPositionalArgument("pages", "Pages to open, one for each left click.", "PAGE...");
+    parser.addPositionalArgument(QStringLiteral("pages"), QStringLiteral("Pages to open, one for each left click."),
+                                 QStringLiteral("PAGE..."));
     parser.process(app);
 
     const QColor colour(parser.value(colourOption));
@@ -40,7 +44,7 @@ int main(int argc, char *argv[])
     QRect geometry(0, 0, game::QuestionPageArea.width, game::QuestionPageArea.height);
     geometry.moveCenter(app.primaryScreen()->geometry().center());
     if (parser.isSet(geometryOption)) {
-        static const QRegularExpression pattern(R"(^(\d+)x(\d+)\+(\d+)\+(\d+)$)");
+        static const QRegularExpression pattern(QStringLiteral(R"(^(\d+)x(\d+)\+(\d+)\+(\d+)$)"));
         const auto match = pattern.match(parser.value(geometryOption));
         if (!match.hasMatch()) {
             qCritical("bench-engine: bad geometry, want WxH+X+Y");

@@ -98,7 +98,7 @@ int main()
     std::printf("# name bytes lines runs best_ms median_ms worst_ms best_MB/s peak_MB peak_per_file_MB\n");
     int status = 0;
     for (const Sample &sample : samples) {
-        const QString path = dir.filePath(QString::fromLatin1(sample.name) + ".txt");
+        const QString path = dir.filePath(QString::fromLatin1(sample.name) + QStringLiteral(".txt"));
         const int lines = writeThemeFile(path, sample.bytes, sample.singleLine, sample.ansi);
         const qint64 bytes = QFile(path).size();
 

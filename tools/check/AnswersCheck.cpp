@@ -14,12 +14,12 @@ AnswersCheck::AnswersCheck(const QDir &folder)
 
 bool AnswersCheck::applies() const
 {
-    return QFileInfo::exists(folder_.filePath(QLatin1String(HostNotes::FileName)));
+    return QFileInfo::exists(folder_.filePath(QString::fromLatin1(HostNotes::FileName)));
 }
 
 Report::Row AnswersCheck::check() const
 {
-    Report::Row row{QLatin1String(HostNotes::FileName)};
+    Report::Row row{QString::fromLatin1(HostNotes::FileName)};
     QString error;
     const std::optional<HostNotes> notes = HostNotes::Read(folder_.filePath(row.file), error);
     if (!notes) {
@@ -40,7 +40,7 @@ Report::Row AnswersCheck::check() const
     // Notes of another game would show the host the wrong answers.
     TStringList themes;
     try {
-        themes.LoadFromFile(folder_.filePath(QLatin1String(game::ThemeFileName)));
+        themes.LoadFromFile(folder_.filePath(QString::fromLatin1(game::ThemeFileName)));
     } catch (const std::exception &) {
         return row;
     }

@@ -238,7 +238,9 @@ qsizetype firstBareLf(const QByteArray &bytes)
 
 QString counted(size_t count, const char *thing)
 {
-    return QStringLiteral("%1 %2%3").arg(count).arg(QLatin1String(thing)).arg(count == 1 ? "" : "s");
+    return QStringLiteral("%1 %2%3")
+            .arg(count)
+            .arg(QString::fromLatin1(thing), count == 1 ? QString() : QStringLiteral("s"));
 }
 
 bool isHtml(const Part &part)

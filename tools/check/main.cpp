@@ -112,7 +112,7 @@ int main(int argc, char *argv[])
     }
     report.add(TrackCheck(folder).check());
     if (const AnswersCheck answers(folder); answers.applies())
-        report.add(limit.judge(QLatin1String(HostNotes::FileName), [answers] { return answers.check(); }));
+        report.add(limit.judge(QString::fromLatin1(HostNotes::FileName), [answers] { return answers.check(); }));
 
     std::fputs(report.table().toUtf8().constData(), stdout);
     const int status = report.gameRunsWell() ? 0 : 1;
