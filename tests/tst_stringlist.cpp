@@ -161,9 +161,9 @@ void TestStringList::reads()
     for (qsizetype pieceBytes = 1; pieceBytes <= 4; ++pieceBytes) {
         TextDecoder decoder;
         for (qsizetype at = 0; at < bytes.size(); at += pieceBytes)
-            decoder.add(QByteArrayView(bytes).sliced(at, std::min(pieceBytes, bytes.size() - at)));
+            decoder.Add(QByteArrayView(bytes).sliced(at, std::min(pieceBytes, bytes.size() - at)));
         TStringList pieces;
-        pieces.SetText(decoder.finish().text);
+        pieces.SetText(decoder.Finish().text);
         QVERIFY2(linesOf(pieces) == lines, qPrintable(QString("in pieces of %1 bytes: %2").arg(pieceBytes).arg(linesOf(pieces).join('|'))));
     }
 }

@@ -15,7 +15,7 @@ public:
     }
 
 protected:
-    TControl &control() const { return control_; }
+    TControl &Control() const { return control_; }
 
     void mousePressEvent(QMouseEvent *event) override
     {

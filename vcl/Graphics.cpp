@@ -8,7 +8,7 @@
 
 namespace {
 
-int screenDpi()
+int ScreenDpi()
 {
     const QScreen *screen = QGuiApplication::primaryScreen();
     return screen ? qRound(screen->logicalDotsPerInchY()) : 96;
@@ -19,8 +19,10 @@ int screenDpi()
 TColor ColorFromName(const QString &name)
 {
     static const QHash<QString, TColor> colors{
-        {"clBlack", clBlack}, {"clNavy", clNavy}, {"clBlue", clBlue}, {"clLime", clLime},
-        {"clYellow", clYellow}, {"clWhite", clWhite}, {"clBtnFace", clBtnFace},
+        {QStringLiteral("clBlack"), clBlack},   {QStringLiteral("clNavy"), clNavy},
+        {QStringLiteral("clBlue"), clBlue},     {QStringLiteral("clLime"), clLime},
+        {QStringLiteral("clYellow"), clYellow}, {QStringLiteral("clWhite"), clWhite},
+        {QStringLiteral("clBtnFace"), clBtnFace},
     };
     const auto found = colors.find(name);
     if (found == colors.end())
@@ -42,12 +44,12 @@ void TFont::SetHeight(int height)
 
 int TFont::Size() const
 {
-    return -qRound(height_ * 72.0 / screenDpi());
+    return -qRound(height_ * 72.0 / ScreenDpi());
 }
 
 void TFont::SetSize(int points)
 {
-    height_ = -int(std::lround(points * screenDpi() / 72.0));
+    height_ = -int(std::lround(points * ScreenDpi() / 72.0));
     Changed();
 }
 

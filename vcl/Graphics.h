@@ -6,7 +6,9 @@
 
 #include <functional>
 
-// Colours as the designs name them.
+// What the controls are drawn with: the colours and cursors that the designs
+// name, and the font.
+
 using TColor = QRgb;
 constexpr TColor clBlack = 0xFF000000;
 constexpr TColor clNavy = 0xFF000080;

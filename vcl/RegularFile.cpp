@@ -10,7 +10,7 @@
 
 namespace {
 
-QString kindOf(mode_t mode)
+QString KindOf(mode_t mode)
 {
     if (S_ISREG(mode))
         return {};
@@ -40,7 +40,7 @@ QString notARegularFile(const QString &path)
     struct stat info {};
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         return {};
-    return kindOf(info.st_mode);
+    return KindOf(info.st_mode);
 }
 
 OpenedFile openRegularFile(const QString &path)
@@ -61,7 +61,7 @@ OpenedFile openRegularFile(const QString &path)
     }
     if (!S_ISREG(info.st_mode)) {
         ::close(fd);
-        return {-1, kindOf(info.st_mode), false};
+        return {-1, KindOf(info.st_mode), false};
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return {fd, {}, true};

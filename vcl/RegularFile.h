@@ -2,9 +2,9 @@
 
 #include <QString>
 
-// Content files come from anyone. A named pipe, a device or a socket in a
-// file's place would hold a read forever or never end one, so such a path is
-// never opened for reading; a link counts as what it leads to.
+// Opens a content file for reading only when it is a regular file, since a
+// named pipe, a device or a socket in a file's place would hold a read
+// forever or never end one; a link counts as what it leads to.
 
 // The system's text for an error, without the trailing period, spaces or line
 // end, which the messages that quote it add themselves.

@@ -2,6 +2,9 @@
 
 #include "Exception.h"
 
+// Whole numbers to and from their decimal texts, as the handlers show and
+// read the scores.
+
 class EConvertError : public Exception {
 public:
     using Exception::Exception;

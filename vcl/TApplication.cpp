@@ -17,14 +17,14 @@ TApplication *Application = nullptr;
 
 namespace {
 
-QString messageOf(const std::exception &error)
+QString MessageOf(const std::exception &error)
 {
     if (const auto *own = dynamic_cast<const Exception *>(&error))
         return own->Message();
     return QString::fromLocal8Bit(error.what());
 }
 
-QString classOf(const std::exception &error)
+QString ClassOf(const std::exception &error)
 {
     if (const auto *own = dynamic_cast<const Exception *>(&error))
         return own->ClassName();
@@ -34,12 +34,11 @@ QString classOf(const std::exception &error)
 } // namespace
 
 // Input reaches a form before any of its widgets, the web view included, can
-// take it. A form that is not on view takes none: a key or click queued behind
-// the one that closed it (a burst, or clicks made while the program was busy)
-// arrives after its question is over, and a window system's request to close
-// it finds nothing to close. Alt+F4 closes the active form, as a window
-// manager does (also where none runs), and a form with KeyPreview sees every
-// key.
+// take it. A form that is not on view takes none, since a key or click queued
+// behind the one that closed it arrives after its question is over and a
+// window system's request to close it finds nothing to close. Alt+F4 closes
+// the active form as a window manager would, also where none runs, and a
+// form with KeyPreview sees every key.
 class TApplication::Input : public QObject {
 public:
     explicit Input(TApplication &application)
@@ -152,7 +151,7 @@ QString TApplication::ReportText(const QString &message)
 
 void TApplication::ShowException(const std::exception &error)
 {
-    const QString text = ReportText(messageOf(error));
+    const QString text = ReportText(MessageOf(error));
     if (OnException) {
         OnException(title_, text);
         return;
@@ -184,8 +183,8 @@ int RunProgram(int &argc, char **argv, const std::function<int()> &steps)
         return steps();
     } catch (const std::exception &error) {
         const QString text = QStringLiteral("Exception %1 in module %2.\n\n%3")
-                                 .arg(classOf(error), QFileInfo(QCoreApplication::applicationFilePath()).fileName(),
-                                      TApplication::ReportText(messageOf(error)));
+                                 .arg(ClassOf(error), QFileInfo(QCoreApplication::applicationFilePath()).fileName(),
+                                      TApplication::ReportText(MessageOf(error)));
         std::fprintf(stderr, "%s\n", qPrintable(text));
         QMessageBox box(QMessageBox::Critical, QStringLiteral("Application Error"), text, QMessageBox::Ok);
         box.exec();

@@ -8,7 +8,7 @@
 namespace {
 
 // Names match with ASCII letters in either case; any other character must be the same.
-bool sameName(const QString &a, const QString &b)
+bool SameName(const QString &a, const QString &b)
 {
     if (a.size() != b.size())
         return false;
@@ -56,7 +56,7 @@ void TComponent::DestroyComponents()
 TComponent *TComponent::FindComponent(const QString &name) const
 {
     for (const auto &component : components_) {
-        if (sameName(component->name_, name))
+        if (SameName(component->name_, name))
             return component.get();
     }
     return nullptr;

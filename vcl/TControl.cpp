@@ -8,11 +8,12 @@
 
 namespace {
 
-TAlign alignFromName(const QString &name)
+TAlign AlignFromName(const QString &name)
 {
     static const QHash<QString, TAlign> aligns{
-        {"alNone", TAlign::alNone}, {"alBottom", TAlign::alBottom}, {"alLeft", TAlign::alLeft},
-        {"alRight", TAlign::alRight}, {"alClient", TAlign::alClient},
+        {QStringLiteral("alNone"), TAlign::alNone},   {QStringLiteral("alBottom"), TAlign::alBottom},
+        {QStringLiteral("alLeft"), TAlign::alLeft},   {QStringLiteral("alRight"), TAlign::alRight},
+        {QStringLiteral("alClient"), TAlign::alClient},
     };
     const auto found = aligns.find(name);
     if (found == aligns.end())
@@ -20,7 +21,7 @@ TAlign alignFromName(const QString &name)
     return *found;
 }
 
-TCursor cursorFromName(const QString &name)
+TCursor CursorFromName(const QString &name)
 {
     if (name == u"crHandPoint")
         return TCursor::crHandPoint;
@@ -143,9 +144,9 @@ void TControl::SetProperty(const QString &name, const QJsonValue &value)
     else if (name == u"Color")
         SetColor(ColorFromName(value.toString()));
     else if (name == u"Cursor")
-        SetCursor(cursorFromName(value.toString()));
+        SetCursor(CursorFromName(value.toString()));
     else if (name == u"Align")
-        SetAlign(alignFromName(value.toString()));
+        SetAlign(AlignFromName(value.toString()));
     else if (name == u"Font.Name")
         font_.SetName(value.toString());
     else if (name == u"Font.Height")

@@ -17,13 +17,13 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        QPainter(this).fillRect(rect(), QColor::fromRgb(control().Color()));
+        QPainter(this).fillRect(rect(), QColor::fromRgb(Control().Color()));
     }
     // The window system's close request is the form's Close.
     void closeEvent(QCloseEvent *event) override
     {
         event->ignore();
-        auto &form = static_cast<TForm &>(control());
+        auto &form = static_cast<TForm &>(Control());
         CallHandler([&form](TComponent *) { form.Close(); }, &form);
     }
 };

@@ -12,7 +12,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        const auto &image = static_cast<const TImage &>(control());
+        const auto &image = static_cast<const TImage &>(Control());
         QPainter painter(this);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         if (image.Stretch())

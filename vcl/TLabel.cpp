@@ -8,10 +8,10 @@
 namespace {
 
 template <class Enum>
-Enum byName(const QJsonValue &value, std::initializer_list<std::pair<const char *, Enum>> names)
+Enum ByName(const QJsonValue &value, std::initializer_list<std::pair<QStringView, Enum>> names)
 {
     for (const auto &[name, item] : names) {
-        if (value.toString() == QLatin1String(name))
+        if (value.toString() == name)
             return item;
     }
     throw Exception(QStringLiteral("Invalid property value %1").arg(value.toString()));
@@ -26,7 +26,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        const auto &label = static_cast<const TLabel &>(control());
+        const auto &label = static_cast<const TLabel &>(Control());
         QPainter painter(this);
         painter.fillRect(rect(), QColor::fromRgb(label.Color()));
         painter.setPen(QColor::fromRgb(label.Font().Color()));
@@ -55,10 +55,14 @@ TLabel::TLabel(TComponent *AOwner)
 void TLabel::SetProperty(const QString &name, const QJsonValue &value)
 {
     if (name == u"Alignment") {
-        alignment_ = byName<TAlignment>(value, {{"taLeftJustify", TAlignment::taLeftJustify}, {"taCenter", TAlignment::taCenter}, {"taRightJustify", TAlignment::taRightJustify}});
+        alignment_ = ByName<TAlignment>(value, {{u"taLeftJustify", TAlignment::taLeftJustify},
+                                                {u"taCenter", TAlignment::taCenter},
+                                                {u"taRightJustify", TAlignment::taRightJustify}});
         Changed();
     } else if (name == u"Layout") {
-        layout_ = byName<TTextLayout>(value, {{"tlTop", TTextLayout::tlTop}, {"tlCenter", TTextLayout::tlCenter}, {"tlBottom", TTextLayout::tlBottom}});
+        layout_ = ByName<TTextLayout>(value, {{u"tlTop", TTextLayout::tlTop},
+                                              {u"tlCenter", TTextLayout::tlCenter},
+                                              {u"tlBottom", TTextLayout::tlBottom}});
         Changed();
     } else if (name == u"AutoSize") {
         if (value.toBool())

@@ -19,7 +19,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        const auto &panel = static_cast<const TPanel &>(control());
+        const auto &panel = static_cast<const TPanel &>(Control());
         QPainter painter(this);
         const QRect area = rect();
         if (!panel.ParentBackground())
@@ -35,10 +35,9 @@ protected:
         painter.setClipRect(inside);
         painter.setPen(QColor::fromRgb(panel.Font().Color()));
         painter.setFont(font());
-        // Centred on the panel even when wider than it: both sides are clipped.
-        // Of a caption of megabytes (a theme file of one huge line) only its
-        // middle is measured and drawn, which is all that can show: the whole
-        // would take the game half a minute.
+        // Centred on the panel even when wider than it, both sides clipped; of
+        // a caption of megabytes (a theme file of one huge line) only the middle
+        // that can show is measured and drawn, since the whole would hold the game.
         QString caption = panel.Caption();
         if (caption.size() > LongestVisibleCaption)
             caption = caption.mid((caption.size() - LongestVisibleCaption) / 2, LongestVisibleCaption);

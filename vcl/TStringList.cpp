@@ -28,13 +28,13 @@ public:
     ~FileDescriptor() { ::close(fd_); }
     FileDescriptor(const FileDescriptor &) = delete;
     FileDescriptor &operator=(const FileDescriptor &) = delete;
-    int get() const { return fd_; }
+    int Get() const { return fd_; }
 
 private:
     int fd_;
 };
 
-QString readText(const QString &fileName)
+QString ReadText(const QString &fileName)
 {
     const QString path = QDir::cleanPath(QDir::current().absoluteFilePath(fileName));
     const auto fail = [&](const QString &reason) {
@@ -46,30 +46,30 @@ QString readText(const QString &fileName)
         throw fail(opened.failure);
     const FileDescriptor file(opened.fd);
     struct stat info {};
-    if (::fstat(file.get(), &info) != 0)
+    if (::fstat(file.Get(), &info) != 0)
         throw fail(systemErrorText(errno));
 
     TextDecoder decoder(info.st_size);
     // A byte more than a small file holds, so its end shows in one read.
     QByteArray piece(std::min<qsizetype>(info.st_size + 1, PieceBytes), Qt::Uninitialized);
     for (;;) {
-        const ssize_t got = ::read(file.get(), piece.data(), piece.size());
+        const ssize_t got = ::read(file.Get(), piece.data(), piece.size());
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
             throw fail(systemErrorText(errno));
         if (got == 0)
             break;
-        decoder.add(QByteArrayView(piece.constData(), got));
+        decoder.Add(QByteArrayView(piece.constData(), got));
     }
-    return decoder.finish().text;
+    return decoder.Finish().text;
 }
 
 } // namespace
 
 void TStringList::LoadFromFile(const QString &fileName)
 {
-    SetText(readText(fileName));
+    SetText(ReadText(fileName));
 }
 
 void TStringList::LoadFromBytes(QByteArrayView bytes)
@@ -87,14 +87,14 @@ void TStringList::SetText(QString text)
     }
     marks_.clear();
     count_ = 0;
-    for (qsizetype start = 0; start < text_.size(); start = nextLine(start)) {
+    for (qsizetype start = 0; start < text_.size(); start = NextLine(start)) {
         if (count_ % LinesPerMark == 0)
             marks_.push_back(start);
         ++count_;
     }
 }
 
-qsizetype TStringList::lineEnd(qsizetype start) const
+qsizetype TStringList::LineEnd(qsizetype start) const
 {
     const auto *const begin = reinterpret_cast<const char16_t *>(text_.constData());
     const char16_t *const end = begin + text_.size();
@@ -104,9 +104,9 @@ qsizetype TStringList::lineEnd(qsizetype start) const
     return c - begin;
 }
 
-qsizetype TStringList::nextLine(qsizetype start) const
+qsizetype TStringList::NextLine(qsizetype start) const
 {
-    const qsizetype end = lineEnd(start);
+    const qsizetype end = LineEnd(start);
     if (end == text_.size())
         return end;
     return end + (text_[end] == u'\r' && end + 1 < text_.size() && text_[end + 1] == u'\n' ? 2 : 1);
@@ -123,6 +123,6 @@ QString TStringList::Strings(int index) const
         throw EStringListError(QStringLiteral("List index out of bounds (%1)").arg(index));
     qsizetype start = marks_[index / LinesPerMark];
     for (qsizetype skip = index % LinesPerMark; skip > 0; --skip)
-        start = nextLine(start);
-    return text_.sliced(start, lineEnd(start) - start);
+        start = NextLine(start);
+    return text_.sliced(start, LineEnd(start) - start);
 }

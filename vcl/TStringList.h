@@ -33,8 +33,8 @@ public:
     QString Strings(int index) const;
 
 private:
-    qsizetype lineEnd(qsizetype start) const;
-    qsizetype nextLine(qsizetype start) const;
+    qsizetype LineEnd(qsizetype start) const;
+    qsizetype NextLine(qsizetype start) const;
 
     // A line is found in the whole text when asked for, from the start of a
     // line a few before it, which is kept: a file of a million lines costs

@@ -23,7 +23,7 @@ public:
     }
 
 protected:
-    TWebBrowser &Browser() const { return static_cast<TWebBrowser &>(control()); }
+    TWebBrowser &Browser() const { return static_cast<TWebBrowser &>(Control()); }
 
     // The engine makes a new drawing widget when it starts over in another
     // renderer.

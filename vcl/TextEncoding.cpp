@@ -26,7 +26,7 @@ constexpr LanguageCodePage LanguageCodePages[] = {
     {"vi", 1258}, {"th", 874},
 };
 
-std::string_view localeName()
+std::string_view LocaleName()
 {
     for (const char *variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
         const char *value = std::getenv(variable);
@@ -41,20 +41,20 @@ constexpr int MarkBytes = 3;
 
 // How many bytes the UTF-8 sequence led by this byte has; an invalid lead
 // is taken as the longest, to be found invalid once it is whole.
-qsizetype utf8SequenceLength(unsigned char lead)
+qsizetype Utf8SequenceLength(unsigned char lead)
 {
     return lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
 }
 
 // The end of the last whole UTF-8 sequence: one cut at the end of the piece
 // waits for the next.
-qsizetype wholeUtf8End(QByteArrayView bytes)
+qsizetype WholeUtf8End(QByteArrayView bytes)
 {
     const qsizetype size = bytes.size();
     for (qsizetype back = 1; back <= std::min<qsizetype>(4, size); ++back) {
         const auto byte = static_cast<unsigned char>(bytes[size - back]);
         if ((byte & 0xC0) != 0x80)
-            return back < utf8SequenceLength(byte) ? size - back : size;
+            return back < Utf8SequenceLength(byte) ? size - back : size;
     }
     return size;
 }
@@ -63,7 +63,7 @@ qsizetype wholeUtf8End(QByteArrayView bytes)
 
 int ansiCodePage()
 {
-    const std::string_view locale = localeName();
+    const std::string_view locale = LocaleName();
     const std::string_view language = locale.substr(0, locale.find_first_of("_.@"));
     // Serbian is Cyrillic unless the locale asks for the Latin script.
     if (language == "sr" && locale.find("@latin") != std::string_view::npos)
@@ -78,8 +78,8 @@ int ansiCodePage()
 DecodedText decodeText(QByteArrayView bytes)
 {
     TextDecoder decoder(bytes.size());
-    decoder.add(bytes);
-    return decoder.finish();
+    decoder.Add(bytes);
+    return decoder.Finish();
 }
 
 TextDecoder::TextDecoder(qsizetype expectedBytes)
@@ -93,30 +93,30 @@ TextDecoder::~TextDecoder()
         iconv_close(ansi_);
 }
 
-void TextDecoder::add(QByteArrayView bytes)
+void TextDecoder::Add(QByteArrayView bytes)
 {
     if (encoding_) {
-        decode(bytes);
+        Decode(bytes);
         return;
     }
     if (pending_.isEmpty() && bytes.size() >= MarkBytes) {
-        start(bytes);
+        Start(bytes);
         return;
     }
     pending_ += bytes;
     if (pending_.size() >= MarkBytes)
-        start(QByteArray(std::exchange(pending_, {})));
+        Start(QByteArray(std::exchange(pending_, {})));
 }
 
-DecodedText TextDecoder::finish()
+DecodedText TextDecoder::Finish()
 {
     if (!encoding_)
-        start(QByteArray(std::exchange(pending_, {})));
+        Start(QByteArray(std::exchange(pending_, {})));
     // A UTF-8 sequence cut by the end is invalid; half a UTF-16 unit is no character.
     if (*encoding_ == TextEncoding::Utf8 && !pending_.isEmpty())
         brokenUtf8_ = true;
     if (*encoding_ == TextEncoding::Ansi && ansi_ != iconv_t(-1))
-        flushAnsi();
+        FlushAnsi();
     if (brokenUtf8_) {
         text_ = QString();
     } else {
@@ -126,7 +126,7 @@ DecodedText TextDecoder::finish()
     return {*encoding_, markLength_, std::exchange(text_, {})};
 }
 
-void TextDecoder::start(QByteArrayView bytes)
+void TextDecoder::Start(QByteArrayView bytes)
 {
     qsizetype units = expectedBytes_;
     if (bytes.startsWith(Utf8Mark)) {
@@ -147,51 +147,52 @@ void TextDecoder::start(QByteArrayView bytes)
     // memory, and the end is given back.
     constexpr qsizetype ReckoningRoom = 4;
     text_ = QString(std::max<qsizetype>(units, 0) + ReckoningRoom, Qt::Uninitialized);
-    decode(bytes.sliced(std::min<qsizetype>(markLength_, bytes.size())));
+    Decode(bytes.sliced(std::min<qsizetype>(markLength_, bytes.size())));
 }
 
-void TextDecoder::decode(QByteArrayView bytes)
+void TextDecoder::Decode(QByteArrayView bytes)
 {
     switch (*encoding_) {
     case TextEncoding::Utf8:
-        decodeUtf8(bytes);
+        DecodeUtf8(bytes);
         break;
     case TextEncoding::Utf16LE:
     case TextEncoding::Utf16BE:
-        decodeUtf16(bytes);
+        DecodeUtf16(bytes);
         break;
     case TextEncoding::Ansi:
-        decodeAnsi(bytes);
+        DecodeAnsi(bytes);
         break;
     }
 }
 
-char16_t *TextDecoder::room(qsizetype units)
+char16_t *TextDecoder::Room(qsizetype units)
 {
     if (text_.size() - length_ < units)
         text_.resize(std::max(length_ + units, text_.size() * 2));
     return reinterpret_cast<char16_t *>(text_.data()) + length_;
 }
 
-void TextDecoder::decodeUtf8(QByteArrayView bytes)
+void TextDecoder::DecodeUtf8(QByteArrayView bytes)
 {
     if (brokenUtf8_)
         return;
     if (!pending_.isEmpty()) {
-        const qsizetype wanted = utf8SequenceLength(static_cast<unsigned char>(pending_[0])) - pending_.size();
+        const qsizetype wanted = Utf8SequenceLength(static_cast<unsigned char>(pending_[0])) - pending_.size();
         pending_ += bytes.first(std::min(wanted, bytes.size()));
         if (wanted > bytes.size())
             return;
         bytes = bytes.sliced(wanted);
-        decodeWholeUtf8(QByteArray(std::exchange(pending_, {})));
+        DecodeWholeUtf8(QByteArray(std::exchange(pending_, {})));
     }
-    const qsizetype end = wholeUtf8End(bytes);
-    decodeWholeUtf8(bytes.first(end));
+    const qsizetype end = WholeUtf8End(bytes);
+    DecodeWholeUtf8(bytes.first(end));
     pending_ = bytes.sliced(end).toByteArray();
 }
 
-// Checked first, then decoded: twice as fast as a strict decoder.
-void TextDecoder::decodeWholeUtf8(QByteArrayView bytes)
+// Checked whole, then decoded by Qt's lenient decoder, which together beat a
+// strict decoder that checks as it goes.
+void TextDecoder::DecodeWholeUtf8(QByteArrayView bytes)
 {
     if (brokenUtf8_ || !bytes.isValidUtf8()) {
         brokenUtf8_ = true;
@@ -201,14 +202,14 @@ void TextDecoder::decodeWholeUtf8(QByteArrayView bytes)
     // file's own mark, one is a character of the text.
     const QString piece = QString::fromUtf8(bytes);
     const bool mark = bytes.startsWith(Utf8Mark);
-    char16_t *out = room(piece.size() + 1);
+    char16_t *out = Room(piece.size() + 1);
     if (mark)
         *out++ = u'\uFEFF';
     std::memcpy(out, piece.constData(), size_t(piece.size()) * sizeof(char16_t));
     length_ += piece.size() + (mark ? 1 : 0);
 }
 
-void TextDecoder::decodeUtf16(QByteArrayView bytes)
+void TextDecoder::DecodeUtf16(QByteArrayView bytes)
 {
     const bool bigEndian = *encoding_ == TextEncoding::Utf16BE;
     const auto unitAt = [bigEndian](const char *source) {
@@ -216,13 +217,13 @@ void TextDecoder::decodeUtf16(QByteArrayView bytes)
     };
     if (!pending_.isEmpty() && !bytes.isEmpty()) {
         const char pair[2] = {pending_[0], bytes[0]};
-        *room(1) = unitAt(pair);
+        *Room(1) = unitAt(pair);
         ++length_;
         pending_.clear();
         bytes = bytes.sliced(1);
     }
     const qsizetype units = bytes.size() / 2;
-    char16_t *out = room(units);
+    char16_t *out = Room(units);
     for (qsizetype i = 0; i < units; ++i)
         out[i] = unitAt(bytes.data() + 2 * i);
     length_ += units;
@@ -232,10 +233,10 @@ void TextDecoder::decodeUtf16(QByteArrayView bytes)
 
 // iconv over the whole piece; where the code page has no character for a
 // byte, that byte passes as the character of the same number.
-void TextDecoder::decodeAnsi(QByteArrayView bytes)
+void TextDecoder::DecodeAnsi(QByteArrayView bytes)
 {
     if (ansi_ == iconv_t(-1)) {
-        char16_t *out = room(bytes.size());
+        char16_t *out = Room(bytes.size());
         for (qsizetype i = 0; i < bytes.size(); ++i)
             out[i] = static_cast<unsigned char>(bytes[i]);
         length_ += bytes.size();
@@ -247,7 +248,7 @@ void TextDecoder::decodeAnsi(QByteArrayView bytes)
     // piece before may come out with it.
     qsizetype wanted = qsizetype(inLeft) + 1;
     while (inLeft > 0) {
-        char *out = reinterpret_cast<char *>(room(wanted));
+        char *out = reinterpret_cast<char *>(Room(wanted));
         size_t outLeft = size_t(text_.size() - length_) * sizeof(char16_t);
         const size_t before = outLeft;
         const bool converted = iconv(ansi_, &in, &inLeft, &out, &outLeft) != size_t(-1);
@@ -260,8 +261,8 @@ void TextDecoder::decodeAnsi(QByteArrayView bytes)
             continue;
         }
         // Undefined byte: keep it as its own character and go on.
-        flushAnsi();
-        *room(1) = static_cast<unsigned char>(*in++);
+        FlushAnsi();
+        *Room(1) = static_cast<unsigned char>(*in++);
         ++length_;
         --inLeft;
         wanted = qsizetype(inLeft) + 1;
@@ -270,10 +271,10 @@ void TextDecoder::decodeAnsi(QByteArrayView bytes)
 
 // Windows-1258 holds a letter back until it knows no accent follows: let it
 // go before an undefined byte or at the end.
-void TextDecoder::flushAnsi()
+void TextDecoder::FlushAnsi()
 {
     constexpr qsizetype MostHeldBack = 2;
-    char *out = reinterpret_cast<char *>(room(MostHeldBack));
+    char *out = reinterpret_cast<char *>(Room(MostHeldBack));
     size_t outLeft = size_t(text_.size() - length_) * sizeof(char16_t);
     const size_t before = outLeft;
     iconv(ansi_, nullptr, nullptr, &out, &outLeft);

@@ -38,18 +38,18 @@ public:
     TextDecoder(const TextDecoder &) = delete;
     TextDecoder &operator=(const TextDecoder &) = delete;
 
-    void add(QByteArrayView bytes);
-    DecodedText finish();
+    void Add(QByteArrayView bytes);
+    DecodedText Finish();
 
 private:
-    void start(QByteArrayView bytes);
-    void decode(QByteArrayView bytes);
-    void decodeUtf8(QByteArrayView bytes);
-    void decodeWholeUtf8(QByteArrayView bytes);
-    void decodeUtf16(QByteArrayView bytes);
-    void decodeAnsi(QByteArrayView bytes);
-    void flushAnsi();
-    char16_t *room(qsizetype units);
+    void Start(QByteArrayView bytes);
+    void Decode(QByteArrayView bytes);
+    void DecodeUtf8(QByteArrayView bytes);
+    void DecodeWholeUtf8(QByteArrayView bytes);
+    void DecodeUtf16(QByteArrayView bytes);
+    void DecodeAnsi(QByteArrayView bytes);
+    void FlushAnsi();
+    char16_t *Room(qsizetype units);
 
     qsizetype expectedBytes_;
     std::optional<TextEncoding> encoding_;

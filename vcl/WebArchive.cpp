@@ -35,7 +35,7 @@ struct Part {
     qsizetype bodyTo;
 };
 
-bool startsWithNoCase(QByteArrayView text, QByteArrayView prefix)
+bool StartsWithNoCase(QByteArrayView text, QByteArrayView prefix)
 {
     return text.size() >= prefix.size() && text.first(prefix.size()).compare(prefix, Qt::CaseInsensitive) == 0;
 }
@@ -43,7 +43,7 @@ bool startsWithNoCase(QByteArrayView text, QByteArrayView prefix)
 // file://HOST/PATH, file:///PATH and file:PATH on the placeholder origin; a
 // host of a shared folder becomes a name under it, so that a reference from
 // the root of one share stays on that share.
-QByteArray placeholderUrl(QByteArrayView url)
+QByteArray PlaceholderUrl(QByteArrayView url)
 {
     QByteArrayView rest = url.sliced(FileScheme.size());
     QByteArray host;
@@ -68,7 +68,7 @@ QByteArray placeholderUrl(QByteArrayView url)
 }
 
 // The header lines of [from, to), a folded line joined to the one it continues.
-std::vector<Header> parseHeaders(QByteArrayView bytes, qsizetype from, qsizetype to)
+std::vector<Header> ParseHeaders(QByteArrayView bytes, qsizetype from, qsizetype to)
 {
     std::vector<Header> headers;
     for (qsizetype at = from; at < to;) {
@@ -89,13 +89,13 @@ std::vector<Header> parseHeaders(QByteArrayView bytes, qsizetype from, qsizetype
     return headers;
 }
 
-const Header *findHeader(const std::vector<Header> &headers, QByteArrayView name)
+const Header *FindHeader(const std::vector<Header> &headers, QByteArrayView name)
 {
     const auto found = std::find_if(headers.begin(), headers.end(), [name](const Header &h) { return h.name == name; });
     return found == headers.end() ? nullptr : &*found;
 }
 
-QByteArray parameter(QByteArrayView value, QByteArrayView name)
+QByteArray Parameter(QByteArrayView value, QByteArrayView name)
 {
     for (QByteArrayView rest = value; !rest.isEmpty();) {
         const qsizetype semicolon = rest.indexOf(';');
@@ -112,7 +112,7 @@ QByteArray parameter(QByteArrayView value, QByteArrayView name)
     return {};
 }
 
-QByteArray decodeQuotedPrintable(QByteArrayView text)
+QByteArray DecodeQuotedPrintable(QByteArrayView text)
 {
     QByteArray decoded;
     decoded.reserve(text.size());
@@ -131,7 +131,7 @@ QByteArray decodeQuotedPrintable(QByteArrayView text)
     return decoded;
 }
 
-QByteArray encodeBase64(const QByteArray &bytes)
+QByteArray EncodeBase64(const QByteArray &bytes)
 {
     const QByteArray base64 = bytes.toBase64();
     QByteArray lines;
@@ -143,7 +143,7 @@ QByteArray encodeBase64(const QByteArray &bytes)
 // Every absolute file: URL that a page or a style sheet asks for: an
 // attribute's value, quoted or not, or a url() of a style. The text's own
 // words are left as they are.
-bool moveReferences(QByteArray &text)
+bool MoveReferences(QByteArray &text)
 {
     const QByteArray lower = text.toLower();
     QByteArray result;
@@ -174,7 +174,7 @@ bool moveReferences(QByteArray &text)
             ++end;
         }
         result += QByteArrayView(text).sliced(copied, at - copied);
-        result += placeholderUrl(QByteArrayView(text).sliced(at, end - at));
+        result += PlaceholderUrl(QByteArrayView(text).sliced(at, end - at));
         // A file: URL within the value, in its query say, is part of it.
         copied = at = end;
     }
@@ -187,55 +187,55 @@ bool moveReferences(QByteArray &text)
 
 // The page's or a style sheet's body with its references moved, written
 // anew in base64; nothing when it asks for no file: URL.
-void moveBodyReferences(QByteArrayView archive, const Part &part, std::vector<Edit> &edits)
+void MoveBodyReferences(QByteArrayView archive, const Part &part, std::vector<Edit> &edits)
 {
-    const Header *type = findHeader(part.headers, "content-type");
+    const Header *type = FindHeader(part.headers, "content-type");
     const QByteArray mimeType = type ? type->value.toLower() : QByteArray();
     if (!mimeType.startsWith("text/html") && !mimeType.startsWith("text/css")
         && !mimeType.startsWith("application/xhtml+xml"))
         return;
     const QByteArrayView body = archive.sliced(part.bodyFrom, part.bodyTo - part.bodyFrom);
-    const Header *encoding = findHeader(part.headers, "content-transfer-encoding");
+    const Header *encoding = FindHeader(part.headers, "content-transfer-encoding");
     const QByteArray encodingName = encoding ? encoding->value.toLower() : QByteArray();
-    QByteArray text = encodingName == "quoted-printable" ? decodeQuotedPrintable(body)
+    QByteArray text = encodingName == "quoted-printable" ? DecodeQuotedPrintable(body)
         : encodingName == "base64"                       ? QByteArray::fromBase64(body.toByteArray())
                                                          : body.toByteArray();
-    if (!moveReferences(text))
+    if (!MoveReferences(text))
         return;
     const QByteArray header = "Content-Transfer-Encoding: base64\r\n";
     if (encoding)
         edits.push_back({encoding->from, encoding->to, header});
     else
         edits.push_back({part.headersFrom, part.headersFrom, header});
-    QByteArray encoded = encodeBase64(text);
+    QByteArray encoded = EncodeBase64(text);
     encoded.chop(2); // the line end before the next boundary is the archive's
     edits.push_back({part.bodyFrom, part.bodyTo, encoded});
 }
 
-bool isFileLocation(const Header &header)
+bool IsFileLocation(const Header &header)
 {
     return (header.name == "content-location" || header.name == "snapshot-content-location")
-        && startsWithNoCase(header.value, FileScheme);
+        && StartsWithNoCase(header.value, FileScheme);
 }
 
-bool hasFileLocation(const std::vector<Header> &headers)
+bool HasFileLocation(const std::vector<Header> &headers)
 {
-    return std::any_of(headers.begin(), headers.end(), isFileLocation);
+    return std::any_of(headers.begin(), headers.end(), IsFileLocation);
 }
 
-void moveLocations(const std::vector<Header> &headers, std::vector<Edit> &edits)
+void MoveLocations(const std::vector<Header> &headers, std::vector<Edit> &edits)
 {
     for (const Header &header : headers) {
-        if (isFileLocation(header)) {
+        if (IsFileLocation(header)) {
             const QByteArray name = header.name == "content-location" ? "Content-Location: " : "Snapshot-Content-Location: ";
-            edits.push_back({header.from, header.to, name + placeholderUrl(header.value) + "\r\n"});
+            edits.push_back({header.from, header.to, name + PlaceholderUrl(header.value) + "\r\n"});
         }
     }
 }
 
 // Where the first delimiter line of a multipart archive whose top headers
 // end at `from` begins, or -1.
-qsizetype firstDelimiter(QByteArrayView archive, qsizetype from, const QByteArray &delimiter)
+qsizetype FirstDelimiter(QByteArrayView archive, qsizetype from, const QByteArray &delimiter)
 {
     if (archive.sliced(from).startsWith(delimiter))
         return from;
@@ -244,25 +244,25 @@ qsizetype firstDelimiter(QByteArrayView archive, qsizetype from, const QByteArra
 }
 
 // The headers of the first part, found without looking through its body.
-std::vector<Header> firstPartHeaders(QByteArrayView archive, qsizetype from, const QByteArray &boundary)
+std::vector<Header> FirstPartHeaders(QByteArrayView archive, qsizetype from, const QByteArray &boundary)
 {
     const QByteArray delimiter = "--" + boundary;
-    const qsizetype at = firstDelimiter(archive, from, delimiter);
+    const qsizetype at = FirstDelimiter(archive, from, delimiter);
     const qsizetype lineEnd = at < 0 ? -1 : archive.indexOf("\r\n", at);
     const qsizetype blank = lineEnd < 0 ? -1 : archive.indexOf("\r\n\r\n", lineEnd);
     if (blank < 0)
         return {};
-    return parseHeaders(archive, lineEnd + 2, std::max(blank + 2, lineEnd + 2));
+    return ParseHeaders(archive, lineEnd + 2, std::max(blank + 2, lineEnd + 2));
 }
 
 // The parts of a multipart archive whose top headers end at `from`; a part
 // cut off by the end of the file ends there.
-std::vector<Part> parseParts(QByteArrayView archive, qsizetype from, const QByteArray &boundary)
+std::vector<Part> ParseParts(QByteArrayView archive, qsizetype from, const QByteArray &boundary)
 {
     std::vector<Part> parts;
     const QByteArray delimiter = "--" + boundary;
     const QByteArray nextDelimiter = "\r\n" + delimiter;
-    qsizetype at = firstDelimiter(archive, from, delimiter);
+    qsizetype at = FirstDelimiter(archive, from, delimiter);
     if (at < 0)
         return parts;
     while (true) {
@@ -279,7 +279,7 @@ std::vector<Part> parseParts(QByteArrayView archive, qsizetype from, const QByte
         const qsizetype headersTo = std::max(blank + 2, headersFrom);
         const qsizetype bodyFrom = blank + 4;
         const qsizetype next = archive.indexOf(nextDelimiter, std::max(bodyFrom - 2, headersFrom));
-        parts.push_back({parseHeaders(archive, headersFrom, headersTo), headersFrom, bodyFrom,
+        parts.push_back({ParseHeaders(archive, headersFrom, headersTo), headersFrom, bodyFrom,
                          next < 0 ? archive.size() : std::max(next, bodyFrom)});
         if (next < 0)
             return parts;
@@ -294,30 +294,30 @@ QByteArray engineArchive(QByteArrayView archive)
     const qsizetype blank = archive.indexOf("\r\n\r\n");
     if (blank < 0)
         return {};
-    const std::vector<Header> top = parseHeaders(archive, 0, blank + 2);
-    const Header *type = findHeader(top, "content-type");
-    const QByteArray boundary = type ? parameter(type->value, "boundary") : QByteArray();
+    const std::vector<Header> top = ParseHeaders(archive, 0, blank + 2);
+    const Header *type = FindHeader(top, "content-type");
+    const QByteArray boundary = type ? Parameter(type->value, "boundary") : QByteArray();
     // A page saved from a file on disk says so in its own location, the
     // archive's or its first part's: an ordinary page, whatever its size, is
     // looked through no further.
     const qsizetype body = blank + 4;
-    bool fromDisk = hasFileLocation(top);
+    bool fromDisk = HasFileLocation(top);
     if (!fromDisk && !boundary.isEmpty())
-        fromDisk = hasFileLocation(firstPartHeaders(archive, body, boundary));
+        fromDisk = HasFileLocation(FirstPartHeaders(archive, body, boundary));
     if (!fromDisk)
         return {};
     std::vector<Edit> edits;
-    moveLocations(top, edits);
+    MoveLocations(top, edits);
     std::vector<Part> parts;
     if (boundary.isEmpty()) {
         parts.push_back({top, 0, body, archive.size()});
     } else {
-        parts = parseParts(archive, body, boundary);
+        parts = ParseParts(archive, body, boundary);
         for (const Part &part : parts)
-            moveLocations(part.headers, edits);
+            MoveLocations(part.headers, edits);
     }
     for (const Part &part : parts)
-        moveBodyReferences(archive, part, edits);
+        MoveBodyReferences(archive, part, edits);
 
     // A header put in before a part's first one comes before that one's edit.
     std::sort(edits.begin(), edits.end(),

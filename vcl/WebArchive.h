@@ -8,18 +8,17 @@
 
 class QTemporaryFile;
 
-// A saved page as the web engine can show it whole.
+// A copy of a saved page that the web engine can show whole.
 //
-// The engine takes each part of an archive by the part's location, but the
-// engine's own rule (Qt WebEngine 6.4, its Chromium: "Not allowed to load
-// local resource") refuses every part whose location is a file: URL, even
-// one the archive holds. A page saved from a file on disk names all its
-// parts so. Its copy
-// for the engine gives each file: location, in the part headers and in the
-// page's and style sheets' absolute references, the same path on a
-// placeholder origin under the reserved .invalid domain: a reference
-// relative to the page resolves as it did, to the part the archive holds
-// or to nothing, and never to a file of this computer.
+// Qt WebEngine 6.4 ("Not allowed to load local resource") refuses every part
+// of an archive whose location is a file: URL, even one the archive holds,
+// and a page saved from a file on disk names all its parts so. The copy gives
+// each file: location, in the part headers and in the page's and style
+// sheets' absolute references, the same path on a placeholder origin under
+// the reserved .invalid domain, so that a reference relative to the page
+// resolves as it did, to the part the archive holds or to nothing, and never
+// to a file of this computer. The copy can go once the engine shows such an
+// archive as it stands.
 
 // The archive with its file: locations so moved, or an empty array when the
 // page's own location (the archive's or its first part's) is not a file:

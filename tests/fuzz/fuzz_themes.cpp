@@ -149,9 +149,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::size_t piece = size > 0 ? 1 + data[size - 1] % 8 : 1;
     TextDecoder decoder;
     for (std::size_t at = 0; at < size; at += piece)
-        decoder.add(QByteArrayView(bytes.data() + at, qsizetype(std::min(piece, size - at))));
+        decoder.Add(QByteArrayView(bytes.data() + at, qsizetype(std::min(piece, size - at))));
     TStringList pieces;
-    pieces.SetText(decoder.finish().text);
+    pieces.SetText(decoder.Finish().text);
     check(pieces.Count() == list.Count());
     for (int i = 0; i < list.Count(); ++i)
         check(pieces.Strings(i) == list.Strings(i));
