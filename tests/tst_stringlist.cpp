@@ -200,7 +200,7 @@ void TestStringList::codePageFromLocale()
     qputenv("LC_ALL", lcAll);
     qputenv("LC_CTYPE", lcCtype);
     qputenv("LANG", lang);
-    const int got = ansiCodePage();
+    const int got = AnsiCodePage();
     qputenv("LC_CTYPE", savedCtype);
     qputenv("LANG", savedLang);
     QCOMPARE(got, codePage);

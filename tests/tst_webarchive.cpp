@@ -97,7 +97,7 @@ void TestWebArchive::copy()
     QFETCH(QByteArray, page);
     QFETCH(QByteArrayList, present);
     QFETCH(QByteArrayList, absent);
-    const QByteArray copy = readable(engineArchive(page));
+    const QByteArray copy = readable(EngineArchive(page));
     for (const QByteArray &text : present)
         QVERIFY2(copy.contains(text), qPrintable("no \"" + text + "\" in\n" + copy));
     for (const QByteArray &text : absent)
@@ -111,8 +111,8 @@ void TestWebArchive::pageWithoutFileLocationsStaysAsItIs()
     QByteArray page = archive("Content-Type: text/html\r\nContent-Location: http://x.invalid/q.htm\r\n",
                               "<img src=\"file:///C:/q/a.png\">");
     page.replace("Content-Location: file:///C:/q/a.png", "Content-ID: <a.png>");
-    QCOMPARE(engineArchive(page), QByteArray());
-    QCOMPARE(engineArchive("Not an archive at all"), QByteArray());
+    QCOMPARE(EngineArchive(page), QByteArray());
+    QCOMPARE(EngineArchive("Not an archive at all"), QByteArray());
 }
 
 // A page cut off anywhere still gives a copy or none, never a read past its end
@@ -125,7 +125,7 @@ void TestWebArchive::everyCutOffArchive()
     // Once the headers of the page's part are whole, the copy moves them.
     const qsizetype located = page.indexOf("q.htm\r\n\r\n") + 9;
     for (qsizetype size = 0; size <= page.size(); ++size) {
-        const bool copied = !engineArchive(QByteArrayView(page).first(size)).isEmpty();
+        const bool copied = !EngineArchive(QByteArrayView(page).first(size)).isEmpty();
         QVERIFY2(copied == (size >= located), qPrintable(QString("cut at %1 of %2: %3").arg(size).arg(page.size())
                                                              .arg(copied ? "a copy" : "no copy")));
     }

@@ -120,7 +120,7 @@ MediaTrack::MediaTrack(FileStamp stamp)
 std::unique_ptr<MediaTrack> MediaTrack::Load(const QString &path, QString &failure)
 {
     std::unique_ptr<MediaTrack> track(new MediaTrack(FileStamp::Of(path).value_or(FileStamp{})));
-    const OpenedFile opened = openRegularFile(path);
+    const OpenedFile opened = OpenRegularFile(path);
     if (!opened.regular) {
         failure = QStringLiteral("Cannot open file \"%1\". %2").arg(path, opened.failure);
         return nullptr;

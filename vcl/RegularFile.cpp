@@ -15,7 +15,7 @@ QString KindOf(mode_t mode)
     if (S_ISREG(mode))
         return {};
     if (S_ISDIR(mode))
-        return systemErrorText(EISDIR);
+        return SystemErrorText(EISDIR);
     if (S_ISFIFO(mode))
         return QStringLiteral("Is a named pipe");
     if (S_ISSOCK(mode))
@@ -27,7 +27,7 @@ QString KindOf(mode_t mode)
 
 } // namespace
 
-QString systemErrorText(int error)
+QString SystemErrorText(int error)
 {
     QString text = QString::fromLocal8Bit(std::strerror(error));
     while (!text.isEmpty() && QStringLiteral(" \r\n.").contains(text.back()))
@@ -35,7 +35,7 @@ QString systemErrorText(int error)
     return text;
 }
 
-QString notARegularFile(const QString &path)
+QString NotARegularFile(const QString &path)
 {
     struct stat info {};
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
@@ -43,21 +43,21 @@ QString notARegularFile(const QString &path)
     return KindOf(info.st_mode);
 }
 
-OpenedFile openRegularFile(const QString &path)
+OpenedFile OpenRegularFile(const QString &path)
 {
-    const QString kind = notARegularFile(path);
+    const QString kind = NotARegularFile(path);
     if (!kind.isEmpty())
         return {-1, kind, false};
     // Not blocking, so that a pipe put there since the look above cannot
     // hold the open; the look after it turns such a pipe away.
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
-        return {-1, systemErrorText(errno), true};
+        return {-1, SystemErrorText(errno), true};
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
         const int error = errno;
         ::close(fd);
-        return {-1, systemErrorText(error), true};
+        return {-1, SystemErrorText(error), true};
     }
     if (!S_ISREG(info.st_mode)) {
         ::close(fd);

@@ -8,12 +8,12 @@
 
 // The system's text for an error, without the trailing period, spaces or line
 // end, which the messages that quote it add themselves.
-QString systemErrorText(int error);
+QString SystemErrorText(int error);
 
 // What the path is instead of a file to read, such as "Is a named pipe";
 // empty for a regular file, and for a path that cannot be looked at, whose
 // open then tells why.
-QString notARegularFile(const QString &path);
+QString NotARegularFile(const QString &path);
 
 struct OpenedFile {
     // Open for reading, or -1; the one who asked closes it.
@@ -24,4 +24,4 @@ struct OpenedFile {
     bool regular = true;
 };
 
-OpenedFile openRegularFile(const QString &path);
+OpenedFile OpenRegularFile(const QString &path);

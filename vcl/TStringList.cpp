@@ -41,13 +41,13 @@ QString ReadText(const QString &fileName)
         return EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, reason));
     };
 
-    const OpenedFile opened = openRegularFile(path);
+    const OpenedFile opened = OpenRegularFile(path);
     if (opened.fd < 0)
         throw fail(opened.failure);
     const FileDescriptor file(opened.fd);
     struct stat info {};
     if (::fstat(file.Get(), &info) != 0)
-        throw fail(systemErrorText(errno));
+        throw fail(SystemErrorText(errno));
 
     TextDecoder decoder(info.st_size);
     // A byte more than a small file holds, so its end shows in one read.
@@ -57,7 +57,7 @@ QString ReadText(const QString &fileName)
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
-            throw fail(systemErrorText(errno));
+            throw fail(SystemErrorText(errno));
         if (got == 0)
             break;
         decoder.Add(QByteArrayView(piece.constData(), got));
@@ -74,7 +74,7 @@ void TStringList::LoadFromFile(const QString &fileName)
 
 void TStringList::LoadFromBytes(QByteArrayView bytes)
 {
-    SetText(decodeText(bytes).text);
+    SetText(DecodeText(bytes).text);
 }
 
 void TStringList::SetText(QString text)

@@ -118,7 +118,7 @@ void TWebBrowser::Navigate(const QString &path)
     if (file.exists() && !file.isFile()) {
         pageCopy_.reset();
         source_ = QUrl(QStringLiteral("about:blank"));
-    } else if ((pageCopy_ = engineCopy(path))) {
+    } else if ((pageCopy_ = EngineCopy(path))) {
         source_ = QUrl::fromLocalFile(pageCopy_->fileName());
     } else {
         source_ = location_;

@@ -61,7 +61,7 @@ qsizetype WholeUtf8End(QByteArrayView bytes)
 
 } // namespace
 
-int ansiCodePage()
+int AnsiCodePage()
 {
     const std::string_view locale = LocaleName();
     const std::string_view language = locale.substr(0, locale.find_first_of("_.@"));
@@ -75,7 +75,7 @@ int ansiCodePage()
     return 1252;
 }
 
-DecodedText decodeText(QByteArrayView bytes)
+DecodedText DecodeText(QByteArrayView bytes)
 {
     TextDecoder decoder(bytes.size());
     decoder.Add(bytes);
@@ -139,7 +139,7 @@ void TextDecoder::Start(QByteArrayView bytes)
         units = (units - markLength_) / 2;
     } else {
         encoding_ = TextEncoding::Ansi;
-        const std::string name = "CP" + std::to_string(ansiCodePage());
+        const std::string name = "CP" + std::to_string(AnsiCodePage());
         ansi_ = iconv_open("UTF-16LE", name.c_str());
     }
     // As many characters as the bytes can hold at most, and the little that

@@ -20,14 +20,14 @@ struct DecodedText {
 // The Windows ANSI code page of the user's language (LC_ALL, else LC_CTYPE,
 // else LANG), such as 1251 for Russian; 1252 for the C locale and any
 // language without a code page of its own.
-int ansiCodePage();
+int AnsiCodePage();
 
 // Strict for UTF-8: a single invalid sequence gives an empty text. ANSI bytes
 // are decoded one by one with iconv; a byte the code page leaves undefined
 // stands for the character of the same number.
-DecodedText decodeText(QByteArrayView bytes);
+DecodedText DecodeText(QByteArrayView bytes);
 
-// Decodes a text handed over in pieces exactly as decodeText decodes it
+// Decodes a text handed over in pieces exactly as DecodeText decodes it
 // whole, so that a file's text is all a reader holds of it: beside the text
 // it keeps only the few bytes of a character cut between two pieces.
 class TextDecoder {

@@ -289,7 +289,7 @@ std::vector<Part> ParseParts(QByteArrayView archive, qsizetype from, const QByte
 
 } // namespace
 
-QByteArray engineArchive(QByteArrayView archive)
+QByteArray EngineArchive(QByteArrayView archive)
 {
     const qsizetype blank = archive.indexOf("\r\n\r\n");
     if (blank < 0)
@@ -334,7 +334,7 @@ QByteArray engineArchive(QByteArrayView archive)
     return copy;
 }
 
-std::unique_ptr<QTemporaryFile> engineCopy(const QString &path)
+std::unique_ptr<QTemporaryFile> EngineCopy(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() == 0)
@@ -343,7 +343,7 @@ std::unique_ptr<QTemporaryFile> engineCopy(const QString &path)
     const uchar *data = file.map(0, file.size());
     if (!data)
         return nullptr;
-    const QByteArray copy = engineArchive(QByteArrayView(data, file.size()));
+    const QByteArray copy = EngineArchive(QByteArrayView(data, file.size()));
     if (copy.isEmpty())
         return nullptr;
     auto temporary = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/trimbola-XXXXXX.mht"));

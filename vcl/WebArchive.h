@@ -23,9 +23,9 @@ class QTemporaryFile;
 // The archive with its file: locations so moved, or an empty array when the
 // page's own location (the archive's or its first part's) is not a file:
 // one and the engine takes the archive as it stands.
-QByteArray engineArchive(QByteArrayView archive);
+QByteArray EngineArchive(QByteArrayView archive);
 
 // The page file at `path` as the engine is to be given it: null when the file
 // itself will do (or cannot be read, which the engine then reports), else a
-// private temporary copy of engineArchive's, removed with the object.
-std::unique_ptr<QTemporaryFile> engineCopy(const QString &path);
+// private temporary copy of EngineArchive's, removed with the object.
+std::unique_ptr<QTemporaryFile> EngineCopy(const QString &path);

@@ -73,10 +73,10 @@ bool ContentFolder::write()
     struct stat info {};
     if (::stat(QFile::encodeName(path_).constData(), &info) == 0) {
         if (!S_ISDIR(info.st_mode))
-            return fail(cannotCreate.arg(path_, systemErrorText(EEXIST)));
+            return fail(cannotCreate.arg(path_, SystemErrorText(EEXIST)));
         existed_ = true;
     } else if (errno != ENOENT) {
-        return fail(cannotCreate.arg(path_, systemErrorText(errno)));
+        return fail(cannotCreate.arg(path_, SystemErrorText(errno)));
     }
     // Staged on the folder's own file system, so that putting the files in place is a rename.
     const QString stagingParent = existed_ ? path_ : QFileInfo(path_).absolutePath();
@@ -89,7 +89,7 @@ bool ContentFolder::write()
     }
     QDir staging(staging_->path());
     if (!staging.mkdir(QString::fromLatin1(NewFiles)) || !staging.mkdir(QString::fromLatin1(OlderFiles)))
-        return fail(QStringLiteral("cannot write in %1: %2").arg(staging.path(), systemErrorText(errno)));
+        return fail(QStringLiteral("cannot write in %1: %2").arg(staging.path(), SystemErrorText(errno)));
 
     for (const File &file : std::as_const(files_)) {
         const QString path = stagedPath(file.name);
@@ -116,7 +116,7 @@ bool ContentFolder::install()
     if (existed_)
         return installInto();
     if (!move(staging_->filePath(QString::fromLatin1(NewFiles)), path_))
-        return fail(QStringLiteral("cannot create the folder %1: %2").arg(path_, systemErrorText(errno)));
+        return fail(QStringLiteral("cannot create the folder %1: %2").arg(path_, SystemErrorText(errno)));
     madeFolders_.clear();
     return true;
 }
@@ -134,14 +134,14 @@ bool ContentFolder::installInto()
         const bool present = ::lstat(QFile::encodeName(target).constData(), &info) == 0;
         if (present && !S_ISDIR(info.st_mode)) {
             if (!move(target, olderFiles + u'/' + file.name)) {
-                const QString reason = systemErrorText(errno);
+                const QString reason = SystemErrorText(errno);
                 return fail(QStringLiteral("cannot replace %1 in %2: %3; %4")
                                     .arg(file.name, path_, reason, undo(placed, movedAside)));
             }
             movedAside.append(file.name);
         }
         if (!move(stagedPath(file.name), target)) {
-            const QString reason = systemErrorText(errno);
+            const QString reason = SystemErrorText(errno);
             return fail(QStringLiteral("cannot put %1 into %2: %3; %4")
                                 .arg(file.name, path_, reason, undo(placed, movedAside)));
         }
@@ -172,7 +172,7 @@ bool ContentFolder::makeParents(const QString &folder)
         missing.prepend(at);
     for (const QString &at : std::as_const(missing)) {
         if (::mkdir(QFile::encodeName(at).constData(), 0777) != 0)
-            return fail(QStringLiteral("cannot create the folder %1: %2").arg(at, systemErrorText(errno)));
+            return fail(QStringLiteral("cannot create the folder %1: %2").arg(at, SystemErrorText(errno)));
         madeFolders_.prepend(at);
     }
     return true;

@@ -48,7 +48,7 @@ QString InputFile::problem() const
     case Kind::Unreachable:
         break;
     }
-    return systemErrorText(errno_);
+    return SystemErrorText(errno_);
 }
 
 bool InputFile::read(QByteArray &bytes, QString &error) const
@@ -58,12 +58,12 @@ bool InputFile::read(QByteArray &bytes, QString &error) const
         return false;
     }
     // Looked at again, in case something else has taken the file's place since.
-    const OpenedFile opened = openRegularFile(path_);
+    const OpenedFile opened = OpenRegularFile(path_);
     if (opened.fd < 0) {
         if (opened.regular)
             error = opened.failure;
         else
-            error = notAFile(opened.failure == systemErrorText(EISDIR) ? Kind::Folder : Kind::Other);
+            error = notAFile(opened.failure == SystemErrorText(EISDIR) ? Kind::Folder : Kind::Other);
         return false;
     }
     QFile file;

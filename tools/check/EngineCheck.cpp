@@ -52,7 +52,7 @@ bool isBlockedScript(const QString &message)
 // or the copy of it the engine can show whole, kept in `copy` until read.
 QUrl pageUrl(const QString &path, std::unique_ptr<QTemporaryFile> &copy)
 {
-    copy = engineCopy(path);
+    copy = EngineCopy(path);
     return QUrl::fromLocalFile(copy ? copy->fileName() : path);
 }
 

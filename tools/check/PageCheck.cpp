@@ -334,7 +334,7 @@ Report::Row PageCheck::check() const
         row.add(Status::Missing, QStringLiteral("not in the folder: the question behind its price cannot be shown"));
         return row;
     }
-    const OpenedFile opened = openRegularFile(path_);
+    const OpenedFile opened = OpenRegularFile(path_);
     if (opened.fd < 0 || !file.open(opened.fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         row.add(Status::Error, QStringLiteral("cannot be read: %1").arg(opened.fd < 0 ? opened.failure : file.errorString()));
         return row;

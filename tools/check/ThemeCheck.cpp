@@ -28,7 +28,7 @@ QString encodingName(TextEncoding encoding)
     case TextEncoding::Ansi:
         break;
     }
-    return QStringLiteral("no mark: Windows-%1 (from this machine's locale)").arg(ansiCodePage());
+    return QStringLiteral("no mark: Windows-%1 (from this machine's locale)").arg(AnsiCodePage());
 }
 
 // Where the first byte of an ill-formed UTF-8 sequence is (the well-formed
@@ -114,10 +114,10 @@ Report::Row ThemeCheck::check() const
 
     // The reader keeps the encoding to itself; the same bytes decode the same way here.
     QFile file;
-    const OpenedFile opened = openRegularFile(path);
+    const OpenedFile opened = OpenRegularFile(path);
     const bool readable = opened.fd >= 0 && file.open(opened.fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
     const QByteArray bytes = readable ? file.readAll() : QByteArray();
-    const DecodedText decoded = decodeText(bytes);
+    const DecodedText decoded = DecodeText(bytes);
     row.add(Status::Ok, encodingName(decoded.encoding));
 
     if (bytes.isEmpty()) {

@@ -99,7 +99,7 @@ int main(int argc, char *argv[])
     for (int row = 0; row < game::Rows; ++row) {
         for (int column = 1; column < game::Columns; ++column) {
             const QString page = QString::fromStdString(game::pageName(game::cellNumber(row, column)));
-            const QString notAFile = notARegularFile(folder.absoluteFilePath(page));
+            const QString notAFile = NotARegularFile(folder.absoluteFilePath(page));
             if (!notAFile.isEmpty()) {
                 report.add(notAFilePage(page, notAFile));
                 continue;
