@@ -582,8 +582,10 @@ void TestInGame::badPageShowsAndTheGameGoesOn()
 // page the game asked for with its text and colour, at 100 % unless asked not to.
 QString TestInGame::ownPageProblem(const QUrl &page, int number, bool fullSize) const
 {
+    // The view that draws the pages ahead never comes on the screen.
     for (QWidget *window : QApplication::topLevelWidgets()) {
-        if (window->isVisible() && window != Form1->Widget() && window != Form2->Widget())
+        if (window->isVisible() && !window->testAttribute(Qt::WA_DontShowOnScreen) && window != Form1->Widget()
+            && window != Form2->Widget())
             return QString("a %1 \"%2\" is up").arg(window->metaObject()->className(), window->windowTitle());
     }
     if (view()->url() != page)

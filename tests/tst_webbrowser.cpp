@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QQuickWidget>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -19,12 +20,15 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
+#include <fcntl.h>
 #include <sys/shm.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -142,6 +146,26 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
+// Two pictures of the same page, pixel by pixel: empty when every channel
+// of every pixel is within the engine's own rendering noise.
+QString differences(const QImage &a, const QImage &b)
+{
+    constexpr int noise = 2;
+    if (a.size() != b.size())
+        return "the sizes differ";
+    int count = 0, largest = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            const int d = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                    std::abs(qBlue(p) - qBlue(q))});
+            largest = std::max(largest, d);
+            count += d > noise;
+        }
+    }
+    return count == 0 ? QString() : QString("%1 pixels differ, by up to %2").arg(count).arg(largest);
+}
+
 // A local page with a style sheet and a picture beside it, saved by the
 // engine's own MHTML writer in a profile of its own; empty when it failed.
 QByteArray engineSavedPage(const QString &folder, QRgb background, QRgb picture)
@@ -194,6 +218,11 @@ private slots:
     void fileBesideThePageIsNotShown();
     void notARegularFileShowsBlank_data();
     void notARegularFileShowsBlank();
+    void keptPictureIsTheLivePage_data();
+    void keptPictureIsTheLivePage();
+    void changedPageShowsItsNewContent_data();
+    void changedPageShowsItsNewContent();
+    void pageTheEngineCannotDrawIsNotKept();
 
 private:
     QString writePage(const QString &name, QRgb background, QRgb picture);
@@ -206,6 +235,11 @@ private:
     QString navigateAndWatch(const QString &path, bool hideBetween, QRgb previous,
                              const std::function<bool(const QImage &)> &begun,
                              const std::function<bool(const QImage &)> &complete, const char *what);
+
+    // Keeps the page and waits until it is kept; then, with the window hidden
+    // as between questions, navigates and shows it, and gives the first frame
+    // on the screen and the engine's drawing of the live page once loaded.
+    QString keepAndShow(const QString &path, QImage &first, QImage &live);
 
     QTemporaryDir folder_;
     std::unique_ptr<TForm> form_;
@@ -577,6 +611,118 @@ void TestWebBrowser::notARegularFileShowsBlank()
     // The game goes on: the next question shows.
     const QString problem = navigateAndWatch(pageA_, true, 0xFF123456, backgroundOf(red), pageOf(red, blue), "after");
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
+}
+
+QString TestWebBrowser::keepAndShow(const QString &path, QImage &first, QImage &live)
+{
+    browser_->KeepPages({path});
+    if (!QTest::qWaitFor([&] { return browser_->PageKept(path); }, 20000))
+        return "the page was not kept within 20 s";
+    form_->Close();
+    QCoreApplication::processEvents();
+    auto *view = qobject_cast<QWebEngineView *>(browser_->Widget());
+    bool loaded = false;
+    const auto watch = connect(view->page(), &QWebEnginePage::loadFinished, [&loaded] { loaded = true; });
+    ScreenCamera camera(QRect(view->mapToGlobal(QPoint()), view->size()));
+    std::mutex seen;
+    camera.start([&](const QImage &frame) {
+        const std::lock_guard lock(seen);
+        // A window just shown is black on this screen until Qt first draws it.
+        if (!allOf(frame, black))
+            first = frame.copy();
+        return !first.isNull();
+    });
+    browser_->Navigate(path);
+    form_->Show();
+    const bool done = QTest::qWaitFor([&] { return loaded && camera.finished(); }, 10000);
+    disconnect(watch);
+    camera.stop();
+    if (!done)
+        return "the page did not load within 10 s";
+    QTest::qWait(500);
+    // The engine's own drawing of the live page, under the cover or not.
+    auto *drawing = qobject_cast<QQuickWidget *>(view->focusProxy());
+    live = QImage(drawing->size(), QImage::Format_RGB32);
+    drawing->render(&live);
+    return {};
+}
+
+void TestWebBrowser::keptPictureIsTheLivePage_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QRgb>("background");
+    QTest::newRow("a colour and a picture") << writePage("kept.mht", blue, yellow) << blue;
+    const QByteArray saved = engineSavedPage(folder_.filePath("kept page"), green, red);
+    const QString path = pages_ + "/kept text.mht";
+    QVERIFY(!saved.isEmpty() && writeFile(path, saved));
+    QTest::newRow("text, a style sheet and a picture, saved by the engine") << path << green;
+}
+
+void TestWebBrowser::keptPictureIsTheLivePage()
+{
+    QFETCH(QString, path);
+    QFETCH(QRgb, background);
+    QImage first, live;
+    const QString problem = keepAndShow(path, first, live);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    // In the window's first frame, in the cover's place.
+    QVERIFY2(at(first, inBackground) == background,
+             qPrintable(QString("the first frame shows %1 where the page's background belongs")
+                            .arg(QColor(at(first, inBackground)).name())));
+    const QString differ = differences(first, live);
+    QVERIFY2(differ.isEmpty(), qPrintable("the kept picture and the live page: " + differ));
+}
+
+void TestWebBrowser::changedPageShowsItsNewContent_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("rewritten") << "rewritten";
+    QTest::newRow("rewritten, its times set back") << "times set back";
+    QTest::newRow("replaced by a file of the same size and times") << "replaced";
+}
+
+// Always of the same size, so that the size alone does not tell.
+void TestWebBrowser::changedPageShowsItsNewContent()
+{
+    QFETCH(QString, change);
+    const QString path = writePage("changed " + change + ".mht", red, blue);
+    QImage first, live;
+    QString problem = keepAndShow(path, first, live);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    struct stat before {};
+    QCOMPARE(stat(QFile::encodeName(path).constData(), &before), 0);
+    const QByteArray page = mhtmlPage(QColor(yellow), QColor(blue));
+    QCOMPARE(page.size(), qsizetype(before.st_size));
+    const QString written = change == "replaced" ? path + ".new" : path;
+    QVERIFY(writeFile(written, page));
+    if (change != "rewritten") {
+        const timespec times[] = {before.st_atim, before.st_mtim};
+        QCOMPARE(utimensat(AT_FDCWD, QFile::encodeName(written).constData(), times, 0), 0);
+    }
+    if (change == "replaced")
+        QCOMPARE(rename(QFile::encodeName(written).constData(), QFile::encodeName(path).constData()), 0);
+    problem = navigateAndWatch(path, true, red, backgroundOf(yellow), pageOf(yellow, blue), "changed page");
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    QVERIFY(!browser_->PageKept(path));
+}
+
+void TestWebBrowser::pageTheEngineCannotDrawIsNotKept()
+{
+    QByteArray bareLineEnds = mhtmlPage(QColor(red), QColor(blue));
+    bareLineEnds.replace("\r\n", "\n");
+    const QString unreadable = pages_ + "/bare line ends.mht", empty = pages_ + "/empty.mht",
+                  missing = pages_ + "/missing.mht", pipe = pages_ + "/pipe.mht";
+    QVERIFY(writeFile(unreadable, bareLineEnds));
+    QVERIFY(writeFile(empty, {}));
+    QCOMPARE(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString good = writePage("good.mht", blue, red);
+    // An error page, blank pages, and a page of one colour, which the cover
+    // cannot tell from a blank one.
+    const QStringList bad {unreadable, empty, missing, pipe, plainPage_};
+    browser_->KeepPages(bad + QStringList {good});
+    QTRY_VERIFY2_WITH_TIMEOUT(browser_->PageKept(good), "the page after them was not kept within 30 s", 30000);
+    for (const QString &path : bad)
+        QVERIFY2(!browser_->PageKept(path), qPrintable(path + " was kept"));
 }
 
 int main(int argc, char *argv[])

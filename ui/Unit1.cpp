@@ -38,6 +38,7 @@ TForm1::~TForm1() = default;
 void TForm1::FormShow(TComponent *)
 {
     Form2->MediaPlayer1->Play();
+    Form2->KeepPages();
 }
 
 void TForm1::Button1Click(TComponent *)

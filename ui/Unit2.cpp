@@ -32,6 +32,17 @@ TForm2::TForm2(TComponent *AOwner)
     Bind(Image6, "Image6");
 }
 
+// Every question's page is drawn ahead, for it to be on view at once.
+void TForm2::KeepPages()
+{
+    QStringList paths;
+    for (int cell = 0; cell < game::Rows * game::Columns; ++cell) {
+        if (game::isPriceCell(cell))
+            paths << QString::fromStdString(game::pagePath(cell));
+    }
+    WebBrowser1->KeepPages(paths);
+}
+
 void TForm2::FormShow(TComponent *)
 {
     Form1->id->SetVisible(false);

@@ -25,6 +25,9 @@ public:
     TImage *Image5 = nullptr;
     TImage *Image6 = nullptr;
 
+    // Has the web view draw every question's page ahead.
+    void KeepPages();
+
     void FormShow(TComponent *Sender);
     void FormClose(TComponent *Sender);
     void FormKeyDown(TComponent *Sender, int &Key);

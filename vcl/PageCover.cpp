@@ -1,6 +1,7 @@
 #include "PageCover.h"
 
 #include <QEvent>
+#include <QPainter>
 #include <QQuickWidget>
 #include <QTimer>
 
@@ -12,7 +13,10 @@ namespace {
 // an empty view, stays covered.
 constexpr int UncoverAnywayMs = 2000;
 
-bool isOneColour(const QImage &picture)
+
+} // namespace
+
+bool IsOneColour(const QImage &picture)
 {
     const auto *first = reinterpret_cast<const QRgb *>(picture.constScanLine(0));
     for (int y = 0; y < picture.height(); ++y) {
@@ -22,8 +26,6 @@ bool isOneColour(const QImage &picture)
     }
     return true;
 }
-
-} // namespace
 
 PageCover::PageCover(QWidget *view, std::function<QQuickWidget *()> drawing)
     : QWidget(view), drawing_(std::move(drawing)), fallback_(new QTimer(this))
@@ -55,8 +57,24 @@ bool PageCover::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-void PageCover::PageAsked()
+void PageCover::OnLifted(std::function<void()> lifted)
 {
+    lifted_ = std::move(lifted);
+}
+
+void PageCover::paintEvent(QPaintEvent *event)
+{
+    if (picture_.isNull()) {
+        QWidget::paintEvent(event);
+        return;
+    }
+    QPainter(this).drawImage(0, 0, picture_);
+}
+
+void PageCover::PageAsked(const QImage &picture)
+{
+    picture_ = picture;
+    setAutoFillBackground(picture_.isNull());
     if (QQuickWidget *drawing = drawing_(); drawing && drawing->isVisible())
         Remember(drawing);
     waiting_ = true;
@@ -118,7 +136,7 @@ void PageCover::CheckPainted()
     if (!drawing->isVisible())
         return;
     Draw(drawing, latest_);
-    if (latest_.isNull() || latest_ == previous_ || isOneColour(latest_)) {
+    if (latest_.isNull() || latest_ == previous_ || IsOneColour(latest_)) {
         if (!fallback_->isActive())
             fallback_->start();
         return;
@@ -131,6 +149,9 @@ void PageCover::Uncover()
     waiting_ = false;
     fallback_->stop();
     hide();
+    picture_ = QImage();
+    if (lifted_)
+        lifted_();
 }
 
 // What the drawing shows if uncovered now: the picture it last rendered, not

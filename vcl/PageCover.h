@@ -8,9 +8,14 @@
 class QQuickWidget;
 class QTimer;
 
-// Keeps the previous page out of the room's sight: a plain widget in one
-// colour that lies over the whole of its parent, a web view, from each new
-// page asked for until the view draws something new.
+// Whether the picture is all of one colour: what the cover takes for a view
+// the engine has not drawn yet.
+bool IsOneColour(const QImage &picture);
+
+// Keeps the previous page out of the room's sight: a widget in one colour, or
+// showing the new page's kept picture, that lies over the whole of its
+// parent, a web view, from each new page asked for until the view draws
+// something new.
 //
 // Qt WebEngine keeps the last picture of a page and shows it again when the
 // window comes back, even for a while after the next page has loaded; the
@@ -22,7 +27,7 @@ class QTimer;
 //
 // The view tells the cover what happens to it; the cover looks at the
 // drawing's pictures through the function it is given. It shows its colour
-// from PageAsked on and lifts in Uncover, the only place it goes.
+// or picture from PageAsked on and lifts in Uncover, the only place it goes.
 class PageCover : public QWidget {
 public:
     // The drawing is the widget the page is drawn in, which the engine may
@@ -31,8 +36,11 @@ public:
 
     void SetColour(const QColor &colour);
 
-    // A new page was asked for: the cover comes and waits for it.
-    void PageAsked();
+    // A new page was asked for: the cover comes, with the page's picture
+    // when there is one of the view's size, and waits for the page.
+    void PageAsked(const QImage &picture = {});
+    // Called each time the cover lifts.
+    void OnLifted(std::function<void()> lifted);
     // The view's page has become the new one, which may not yet have loaded;
     // the page before can draw no more.
     void PageArrived();
@@ -45,6 +53,7 @@ public:
     void DrawingHidden(QQuickWidget *drawing);
 
 protected:
+    void paintEvent(QPaintEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -54,6 +63,9 @@ private:
     static void Draw(QQuickWidget *drawing, QImage &picture);
 
     std::function<QQuickWidget *()> drawing_;
+    std::function<void()> lifted_;
+    // The page's kept picture, shown in place of the colour.
+    QImage picture_;
     QTimer *fallback_;
     // What the view showed when the page changed, or last showed before it
     // was hidden.

@@ -1,5 +1,6 @@
 #include "TWebBrowser.h"
 #include "ControlWidget.h"
+#include "KeptPages.h"
 #include "PageCover.h"
 #include "WebArchive.h"
 
@@ -47,15 +48,17 @@ protected:
 // any run, ask nobody anything: a dialog would hold up the whole game.
 class TWebBrowser::Page : public QWebEnginePage {
 public:
-    Page(QWebEngineProfile *profile, const TWebBrowser &browser, QObject *parent)
-        : QWebEnginePage(profile, parent), browser_(browser)
+    Page(QWebEngineProfile *profile, std::function<QUrl()> own, QObject *parent)
+        : QWebEnginePage(profile, parent), own_(std::move(own))
     {
+        settings()->setAttribute(QWebEngineSettings::DnsPrefetchEnabled, false);
+        settings()->setAttribute(QWebEngineSettings::AutoLoadIconsForPage, false);
     }
 
 protected:
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override
     {
-        return isMainFrame && type == NavigationTypeTyped && url == browser_.own_;
+        return isMainFrame && type == NavigationTypeTyped && url == own_();
     }
     void javaScriptAlert(const QUrl &, const QString &) override {}
     // Also asked whether to leave a page, which the game always does.
@@ -63,7 +66,7 @@ protected:
     bool javaScriptPrompt(const QUrl &, const QString &, const QString &, QString *) override { return false; }
 
 private:
-    const TWebBrowser &browser_;
+    std::function<QUrl()> own_;
 };
 
 // Whatever the engine would fetch, for the page or from it, asks here first.
@@ -74,7 +77,11 @@ public:
     {
     }
 
-    void interceptRequest(QWebEngineUrlRequestInfo &info) override { info.block(info.requestUrl() != browser_.own_); }
+    void interceptRequest(QWebEngineUrlRequestInfo &info) override
+    {
+        const QUrl &url = info.requestUrl();
+        info.block(url != browser_.own_ && (!browser_.kept_ || url != browser_.kept_->Source()));
+    }
 
 private:
     const TWebBrowser &browser_;
@@ -87,15 +94,16 @@ TWebBrowser::TWebBrowser(TComponent *AOwner)
     // Off the record: no cache, cookies or history of a page on disk.
     auto *profile = new QWebEngineProfile;
     profile->setUrlRequestInterceptor(new Requests(*this, profile));
-    auto *page = new Page(profile, *this, web);
+    auto *page = new Page(profile, [this] { return own_; }, web);
     // The profile has to outlive its page.
     profile->setParent(page);
-    QWebEngineSettings *settings = page->settings();
-    settings->setAttribute(QWebEngineSettings::DnsPrefetchEnabled, false);
-    settings->setAttribute(QWebEngineSettings::AutoLoadIconsForPage, false);
     web->setPage(page);
     web->setContextMenuPolicy(Qt::NoContextMenu);
     cover_ = new PageCover(web, [this] { return Drawing(); });
+    cover_->OnLifted([this] {
+        if (kept_)
+            kept_->Resume();
+    });
     QObject::connect(web->page(), &QWebEnginePage::loadingChanged, web,
                      [this](const QWebEngineLoadingInfo &info) { LoadingChanged(info); });
     QObject::connect(web, &QWebEngineView::urlChanged, web, [this](const QUrl &url) { UrlChanged(url); });
@@ -104,6 +112,8 @@ TWebBrowser::TWebBrowser(TComponent *AOwner)
     SetBounds(0, 0, 300, 150);
     WarmUp();
 }
+
+TWebBrowser::~TWebBrowser() = default;
 
 QWebEngineView *TWebBrowser::WebView() const
 {
@@ -123,7 +133,12 @@ void TWebBrowser::Navigate(const QString &path)
     } else {
         source_ = location_;
     }
-    cover_->PageAsked();
+    QImage picture;
+    if (kept_) {
+        kept_->Pause();
+        picture = kept_->Picture(path, WebView()->size());
+    }
+    cover_->PageAsked(picture);
     Load(source_);
 }
 
@@ -134,6 +149,32 @@ void TWebBrowser::Load(const QUrl &url)
     // Ctrl+wheel on one question would zoom every later one.
     WebView()->setZoomFactor(1);
     WebView()->load(url);
+}
+
+void TWebBrowser::KeepPages(const QStringList &paths)
+{
+    // The benchmark's way to time the game without them.
+    if (qEnvironmentVariable("TRIMBOLA_KEPT_PAGES") == QStringLiteral("0"))
+        return;
+    toKeep_ = paths;
+    if (engineStarted_)
+        StartKeeping();
+}
+
+bool TWebBrowser::PageKept(const QString &path) const
+{
+    return kept_ && kept_->Has(path, WebView()->size());
+}
+
+void TWebBrowser::StartKeeping()
+{
+    if (!kept_) {
+        QWebEngineProfile *profile = WebView()->page()->profile();
+        kept_ = std::make_unique<KeptPages>(
+            [this, profile] { return new Page(profile, [this] { return kept_->Source(); }, nullptr); }, nullptr);
+    }
+    kept_->Keep(toKeep_, WebView()->size());
+    toKeep_.clear();
 }
 
 QString TWebBrowser::LocationURL() const
@@ -184,6 +225,11 @@ void TWebBrowser::LoadingChanged(const QWebEngineLoadingInfo &info)
     if (warmUp_ && info.url() == QUrl::fromLocalFile(warmUp_->fileName())
         && info.status() != QWebEngineLoadingInfo::LoadStartedStatus)
         warmUp_.reset();
+    if (info.status() != QWebEngineLoadingInfo::LoadStartedStatus) {
+        engineStarted_ = true;
+        if (!toKeep_.isEmpty())
+            StartKeeping();
+    }
     if (info.url() != source_ || info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
         return;
     pageCopy_.reset();

@@ -2,10 +2,12 @@
 
 #include "TControl.h"
 
+#include <QStringList>
 #include <QUrl>
 
 #include <memory>
 
+class KeptPages;
 class PageCover;
 class QQuickWidget;
 class QTemporaryFile;
@@ -17,6 +19,9 @@ class QWebEngineView;
 //
 // The room must never glimpse the previous question: from each Navigate a
 // PageCover in the control's colour hides the view until it shows the new page.
+// The pages given to KeepPages are drawn ahead (KeptPages), and the cover of
+// such a page shows its picture: the page is on view at once, while the
+// engine loads it live under the cover.
 // Under the cover the control loads a saved page of its own as soon as it is
 // made, so that the first question finds the engine started.
 //
@@ -30,11 +35,17 @@ class QWebEngineView;
 class TWebBrowser : public TControl {
 public:
     explicit TWebBrowser(TComponent *AOwner);
+    ~TWebBrowser() override;
 
     // Shows the page at a file path in the control's area; a missing file
     // shows the engine's error page (ERR_FILE_NOT_FOUND), and one that is not
     // a regular file a blank page.
     void Navigate(const QString &path);
+    // The pages Navigate will be asked for, drawn ahead, hidden, while the
+    // view is not in use, so that each is on view at once (KeptPages).
+    void KeepPages(const QStringList &paths);
+    // Whether the page at path would be on view at once.
+    bool PageKept(const QString &path) const;
     // The file URL last navigated to, empty before the first Navigate.
     QString LocationURL() const;
 
@@ -54,6 +65,7 @@ private:
     // Every page the control shows is loaded through here.
     void Load(const QUrl &url);
     void Watch(QQuickWidget *drawing);
+    void StartKeeping();
     void LoadingChanged(const QWebEngineLoadingInfo &info);
     void UrlChanged(const QUrl &url);
 
@@ -67,4 +79,9 @@ private:
     QUrl own_;
     // The warm-up page's file, until the engine has read it.
     std::unique_ptr<QTemporaryFile> warmUp_;
+    std::unique_ptr<KeptPages> kept_;
+    // The engine's renderer is started, and the window that asks for them on
+    // view, before the kept pages' own renderer starts.
+    bool engineStarted_ = false;
+    QStringList toKeep_;
 };
