@@ -9,12 +9,13 @@
 class QMouseEvent;
 class TWinControl;
 
-enum class TAlign { alNone, alBottom, alLeft, alRight, alClient };
-
 // A control shown by a Qt widget. The control keeps its own bounds, caption,
 // font and colour, as a design or a handler sets them, and the widget shows
 // them. Mouse clicks arrive as OnClick and OnDblClick, always through the
 // application's handler dispatch.
+
+enum class TAlign { alNone, alBottom, alLeft, alRight, alClient };
+
 class TControl : public TComponent {
 public:
     ~TControl() override;

@@ -9,6 +9,10 @@
 
 class QScreen;
 
+// A top-level window without a border, made from its design. A form created
+// after the main form belongs to it: no taskbar button of its own, and it
+// stays above the main form.
+
 // A key as the host pressed it: '0'..'9' and 'A'..'Z' by their characters.
 using TKeyEvent = std::function<void(TComponent *Sender, int &Key)>;
 constexpr int VK_ESCAPE = 27;
@@ -16,9 +20,6 @@ constexpr int VK_ESCAPE = 27;
 enum class TWindowState { wsNormal, wsMaximized };
 enum class TPosition { poDesigned, poMainFormCenter };
 
-// A top-level window without a border, made from its design. A form created
-// after the main form belongs to it: no taskbar button of its own, and it
-// stays above the main form.
 class TForm : public TWinControl {
 public:
     explicit TForm(TComponent *AOwner);

@@ -2,11 +2,12 @@
 
 #include "TControl.h"
 
+// A caption filled with its colour and placed by Alignment and Layout. The
+// game's labels keep their size (AutoSize off), which is all this label does.
+
 enum class TAlignment { taLeftJustify, taCenter, taRightJustify };
 enum class TTextLayout { tlTop, tlCenter, tlBottom };
 
-// A caption filled with its colour and placed by Alignment and Layout. The
-// game's labels keep their size (AutoSize off), which is all this label does.
 class TLabel : public TControl {
 public:
     explicit TLabel(TComponent *AOwner);

@@ -9,6 +9,9 @@
 
 class MediaTrack;
 
+// Plays one sound file on the default audio output. It never shows buttons:
+// the game starts and stops the music itself.
+
 class EMCIDeviceError : public Exception {
 public:
     using Exception::Exception;
@@ -18,8 +21,6 @@ public:
 // A closed player is NotReady; an open track is Stopped or Playing.
 enum class TMPModes { NotReady, Stopped, Playing, Open };
 
-// Plays one sound file on the default audio output. It never shows buttons:
-// the game starts and stops the music itself.
 class TMediaPlayer : public TComponent {
 public:
     explicit TMediaPlayer(TComponent *AOwner);

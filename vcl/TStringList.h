@@ -7,6 +7,9 @@
 
 #include <vector>
 
+// A list of text lines, read from a file as a whole: decoded by its mark or
+// in the ANSI code page, split at CR LF, LF and CR, ending at the first NUL.
+
 class EStringListError : public Exception {
 public:
     using Exception::Exception;
@@ -19,8 +22,6 @@ public:
     QString ClassName() const override { return QStringLiteral("EFOpenError"); }
 };
 
-// A list of text lines, read from a file as a whole: decoded by its mark or
-// in the ANSI code page, split at CR LF, LF and CR, ending at the first NUL.
 class TStringList {
 public:
     // A bare name is taken against the working directory.
