@@ -88,6 +88,7 @@ TApplication::TApplication()
       title_(DefaultTitle(QCoreApplication::applicationFilePath()))
 {
     Application = this;
+    SetHandlerErrorReport([this](const std::exception &error) { ShowException(error); });
     QApplication::setQuitOnLastWindowClosed(false);
     qApp->installEventFilter(input_.get());
 }
@@ -120,6 +121,7 @@ TForm *TApplication::FormOf(const QWidget *widget) const
 TApplication::~TApplication()
 {
     DestroyComponents();
+    SetHandlerErrorReport({});
     Application = nullptr;
 }
 
@@ -159,18 +161,6 @@ void TApplication::ShowException(const std::exception &error)
     QMessageBox box(QMessageBox::Critical, title_, text, QMessageBox::Ok);
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
-}
-
-void CallHandler(const TNotifyEvent &handler, TComponent *sender)
-{
-    if (!handler)
-        return;
-    try {
-        handler(sender);
-    } catch (const std::exception &error) {
-        if (Application)
-            Application->ShowException(error);
-    }
 }
 
 int RunProgram(int &argc, char **argv, const std::function<int()> &steps)
