@@ -212,6 +212,7 @@ private slots:
     void missingPageShowsTheErrorPage();
     void pageAskedForWhileAnotherLoadsComesOnView_data();
     void pageAskedForWhileAnotherLoadsComesOnView();
+    void pageClosedBeforeItCameOnViewNeverShows();
     void warmUpPageLoadsAndLeavesNoFile();
     void pageSavedFromDiskShowsWhole_data();
     void pageSavedFromDiskShowsWhole();
@@ -244,7 +245,7 @@ private:
     QTemporaryDir folder_;
     std::unique_ptr<TForm> form_;
     TWebBrowser *browser_ = nullptr;
-    QString pages_, pageA_, pageB_, plainPage_;
+    QString pages_, pageA_, pageB_, pageC_, plainPage_;
 };
 
 void TestWebBrowser::initTestCase()
@@ -255,6 +256,7 @@ void TestWebBrowser::initTestCase()
     QVERIFY(QDir().mkpath(pages_));
     pageA_ = writePage("a.mht", red, blue);
     pageB_ = writePage("b.mht", green, yellow);
+    pageC_ = writePage("c.mht", blue, yellow);
     plainPage_ = writePage("plain.mht", yellow, 0);
 
     // As the question window is made at the start: hidden, the view inside.
@@ -466,6 +468,36 @@ void TestWebBrowser::pageAskedForWhileAnotherLoadsComesOnView()
         const bool toA = round % 2 == 0;
         const QString problem = toA ? navigateAndWatch(pageA_, true, green, backgroundOf(red), pageOf(red, blue), "to A")
                                     : navigateAndWatch(pageB_, true, red, backgroundOf(green), pageOf(green, yellow), "to B");
+        QVERIFY2(problem.isEmpty(), qPrintable(QString("round %1, %2").arg(round).arg(problem)));
+    }
+}
+
+// A host may close a question before its page has come on view. The engine
+// then reads that page while the window is hidden, and draws it when the
+// window comes back for the next question, before the next page has replaced
+// it; it goes on showing that picture after the next page has begun to load.
+void TestWebBrowser::pageClosedBeforeItCameOnViewNeverShows()
+{
+    QWebEnginePage *page = qobject_cast<QWebEngineView *>(browser_->Widget())->page();
+    constexpr QRgb absent = 0xFF123456;
+    // The engine draws the unseen page first in about one try of six.
+    for (int round = 0; round < 12; ++round) {
+        QString problem = navigateAndWatch(pageA_, true, absent, backgroundOf(red), pageOf(red, blue), "to A");
+        QVERIFY2(problem.isEmpty(), qPrintable(QString("round %1, %2").arg(round).arg(problem)));
+
+        form_->Close();
+        QCoreApplication::processEvents();
+        bool read = false;
+        const auto watch = connect(page, &QWebEnginePage::loadingChanged, [&read](const QWebEngineLoadingInfo &info) {
+            read = read || info.status() == QWebEngineLoadingInfo::LoadSucceededStatus;
+        });
+        browser_->Navigate(pageB_);
+        form_->Show();
+        form_->Close();
+        QTRY_VERIFY2_WITH_TIMEOUT(read, "the page closed at once was not read within 10 s", 10000);
+        disconnect(watch);
+
+        problem = navigateAndWatch(pageC_, true, green, backgroundOf(blue), pageOf(blue, yellow), "after a page closed unseen");
         QVERIFY2(problem.isEmpty(), qPrintable(QString("round %1, %2").arg(round).arg(problem)));
     }
 }

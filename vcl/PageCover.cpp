@@ -84,6 +84,10 @@ void PageCover::PageAsked(const QImage &picture)
     raise();
 }
 
+// The picture on view is taken as old: the page before may have drawn it
+// since the new one was asked for, and the engine gives no sign that tells it
+// from the new page's first frame, which, when it comes first, is uncovered
+// only by the fallback.
 void PageCover::PageArrived()
 {
     if (!waiting_ || loaded_)

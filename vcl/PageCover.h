@@ -36,13 +36,16 @@ public:
 
     void SetColour(const QColor &colour);
 
+    // Whether the page last asked for has yet to come on view.
+    bool Waiting() const { return waiting_; }
+
     // A new page was asked for: the cover comes, with the page's picture
     // when there is one of the view's size, and waits for the page.
     void PageAsked(const QImage &picture = {});
     // Called each time the cover lifts.
     void OnLifted(std::function<void()> lifted);
-    // The view's page has become the new one, which may not yet have loaded;
-    // the page before can draw no more.
+    // The view's address has become the new page's, which may not yet have
+    // loaded.
     void PageArrived();
     // The new page has loaded, or failed to.
     void PageLoaded();

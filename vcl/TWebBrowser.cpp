@@ -122,6 +122,13 @@ QWebEngineView *TWebBrowser::WebView() const
 
 void TWebBrowser::Navigate(const QString &path)
 {
+    // Qt WebEngine draws a page it read while the window was hidden as soon as
+    // the window is back, before the next page replaces it, and keeps that
+    // picture on view after the next page has begun to load; so, for as long
+    // as the engine does so, a page that never came on view goes, with all
+    // its renderer holds, before the next one is loaded.
+    if (!location_.isEmpty() && cover_->Waiting() && !WebView()->page()->isVisible())
+        WebView()->page()->setLifecycleState(QWebEnginePage::LifecycleState::Discarded);
     const QFileInfo file(path);
     location_ = QUrl::fromLocalFile(QDir::cleanPath(file.absoluteFilePath()));
     // A pipe, a device or a folder would hold the engine reading it for good.
