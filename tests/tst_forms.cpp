@@ -1,20 +1,24 @@
 #include "Exception.h"
 #include "TApplication.h"
 #include "TForm.h"
-#include "VclTestMain.h"
 
+#include <QApplication>
 #include <QCloseEvent>
-#include <QJsonValue>
-
 #include <QGuiApplication>
+#include <QJsonValue>
 #include <QScreen>
+#include <QTest>
 
-// Runs under Xvfb at 1920 x 1080 with no window manager.
+#include <memory>
+
+// Runs under Xvfb at 1920 x 1080 with no window manager. Every case has an
+// application object and forms of its own, none of them shown yet.
 class TestForms : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
+    void init();
+    void cleanup();
     void title_data();
     void title();
     void reportText_data();
@@ -27,13 +31,18 @@ private slots:
     void closedFormTakesNoInput();
 
 private:
+    void showMainForm();
+
+    std::unique_ptr<TApplication> application_;
     TForm *main_ = nullptr;
     TForm *second_ = nullptr;
     QStringList reports_;
 };
 
-void TestForms::initTestCase()
+void TestForms::init()
 {
+    reports_.clear();
+    application_ = std::make_unique<TApplication>();
     Application->OnException = [this](const QString &caption, const QString &text) { reports_ << caption + " | " + text; };
     Application->CreateForm(main_);
     main_->SetProperty("WindowState", QJsonValue("wsMaximized"));
@@ -41,6 +50,21 @@ void TestForms::initTestCase()
     second_->SetProperty("Position", QJsonValue("poMainFormCenter"));
     second_->SetClientSize(796, 553);
     QCOMPARE(Application->MainForm(), main_);
+}
+
+void TestForms::cleanup()
+{
+    application_.reset();
+    main_ = nullptr;
+    second_ = nullptr;
+}
+
+// The main form maximised on the screen, as the board is before any question.
+void TestForms::showMainForm()
+{
+    main_->Show();
+    QVERIFY(QTest::qWaitForWindowExposed(main_->Widget()));
+    QTRY_COMPARE(main_->Widget()->geometry(), QGuiApplication::primaryScreen()->geometry());
 }
 
 void TestForms::title_data()
@@ -92,6 +116,7 @@ void TestForms::maximisedMainFormFillsTheScreen()
 
 void TestForms::firstShowCentresOnTheMainForm()
 {
+    showMainForm();
     second_->Show();
     QVERIFY(QTest::qWaitForWindowExposed(second_->Widget()));
     QCOMPARE(QPoint(second_->Left(), second_->Top()), QPoint((1920 - 796) / 2, (1080 - 553) / 2));
@@ -112,8 +137,6 @@ void TestForms::firstShowCentresOnTheMainForm()
     third->Show();
     QCOMPARE(QPoint(third->Left(), third->Top()), QPoint(0, 0));
     third->Close();
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    main_->SetBounds(screen.x(), screen.y(), screen.width(), screen.height());
 }
 
 void TestForms::showRunsOnShowOnlyWhenHidden()
@@ -133,7 +156,6 @@ void TestForms::showRunsOnShowOnlyWhenHidden()
 
 void TestForms::errorInOnShowStillShows()
 {
-    reports_.clear();
     second_->OnShow = [](TComponent *) { throw Exception("No MCI device open"); };
     second_->Show();
     second_->OnShow = nullptr;
@@ -145,6 +167,7 @@ void TestForms::errorInOnShowStillShows()
 
 void TestForms::closingHidesAndReturnsToTheMainForm()
 {
+    showMainForm();
     second_->Show();
     QVERIFY(QTest::qWaitForWindowActive(second_->Widget()));
     second_->Close();
@@ -180,8 +203,11 @@ void TestForms::closedFormTakesNoInput()
     second_->KeyPreview = false;
 }
 
+// Each case makes its own application object, so this main makes only Qt's.
 int main(int argc, char *argv[])
 {
-    return runVclTests<TestForms>(argc, argv);
+    QApplication qt(argc, argv);
+    TestForms test;
+    return QTest::qExec(&test, argc, argv);
 }
 #include "tst_forms.moc"

@@ -2,11 +2,12 @@
 #include "Startup.h"
 #include "Unit1.h"
 #include "Unit2.h"
-#include "VclTestMain.h"
 
+#include "TApplication.h"
 #include "TButton.h"
 #include "TImage.h"
 #include "TPanel.h"
+#include "WebEngine.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +15,9 @@
 #include <QLabel>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
 
 namespace {
 
@@ -48,27 +52,47 @@ QString textOf(const QWidget *window)
 
 } // namespace
 
-// The game started as the entry point starts it, on two screens.
+// The game started as the entry point starts it, on two screens, in a copy of
+// the demo. Every case starts a game of its own, as a run of the program does.
 class TestStartup : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
     void boardAndQuestionOnTheChosenScreen();
     void hostWindowWithoutTheAnswers_data();
     void hostWindowWithoutTheAnswers();
 
 private:
     QTemporaryDir content_;
+    std::unique_ptr<TApplication> application_;
 };
+
+void TestStartup::initTestCase()
+{
+    QCOMPARE(QGuiApplication::screens().size(), 2);
+    for (const QString &name : QDir(TRIMBOLA_DEMO_DIR).entryList({"*.mht", "tema.txt", "fon.mp3", "answers.json"}, QDir::Files))
+        QVERIFY(QFile::copy(TRIMBOLA_DEMO_DIR "/" + name, content_.filePath(name)));
+}
+
+void TestStartup::init()
+{
+    application_ = std::make_unique<TApplication>();
+}
+
+void TestStartup::cleanup()
+{
+    application_.reset();
+    Form1 = nullptr;
+    Form2 = nullptr;
+}
 
 // The board on the projector, the host's window on the laptop, as a host
 // starts a game night.
 void TestStartup::boardAndQuestionOnTheChosenScreen()
 {
-    QCOMPARE(QGuiApplication::screens().size(), 2);
-    for (const QString &name : QDir(TRIMBOLA_DEMO_DIR).entryList({"*.mht", "tema.txt", "fon.mp3", "answers.json"}, QDir::Files))
-        QVERIFY(QFile::copy(TRIMBOLA_DEMO_DIR "/" + name, content_.filePath(name)));
-
     QCOMPARE(StartGame({"trimbola", "--screen", "2", "--host-screen", "1", content_.path()}), std::nullopt);
     QCOMPARE(QDir::currentPath(), QDir(content_.path()).canonicalPath());
     Form1->Show();
@@ -115,6 +139,11 @@ void TestStartup::hostWindowWithoutTheAnswers()
 {
     QFETCH(QByteArray, answers);
     QFETCH(QString, said);
+    QCOMPARE(StartGame({"trimbola", "--screen", "2", content_.path()}), std::nullopt);
+    Form1->Show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form1->Widget()));
+    QTest::mouseClick(Form1->Button1->Widget(), Qt::LeftButton);
+
     QTemporaryDir folder;
     if (!answers.isEmpty()) {
         QFile file(folder.filePath("answers.json"));
@@ -140,7 +169,11 @@ int main(int argc, char *argv[])
         return 1;
     file.close();
     qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(file.fileName()));
-    return runVclTests<TestStartup>(argc, argv);
+    // Each case makes its own application object, so this main makes only Qt's.
+    PrepareWebEngine();
+    QApplication qt(argc, argv);
+    TestStartup test;
+    return QTest::qExec(&test, argc, argv);
 }
 
 #include "tst_startup.moc"
