@@ -142,7 +142,7 @@ std::optional<int> readCommandLine(const QStringList &arguments, CommandLine &co
 
 } // namespace
 
-std::optional<int> StartGame(const QStringList &arguments)
+std::optional<int> startGame(const QStringList &arguments)
 {
     CommandLine commandLine;
     if (const auto exitCode = readCommandLine(arguments, commandLine))
@@ -162,8 +162,8 @@ std::optional<int> StartGame(const QStringList &arguments)
     Application->CreateForm(Form1);
     Form1->SetMonitor(commandLine.screen);
     Application->CreateForm(Form2);
-    // Shown before the board, which then takes the focus as it always has.
+    // Shown before the board, so that the board, shown last, takes the focus.
     if (commandLine.hostScreen)
-        (new HostWindow(Application, commandLine.hostScreen))->Show();
+        (new HostWindow(Application, commandLine.hostScreen))->show();
     return std::nullopt;
 }

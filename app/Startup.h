@@ -9,4 +9,4 @@
 // taken Qt's own options), goes to the folder to play and creates the windows
 // on the screens asked for. Returns the exit code when the program ends here
 // instead: after --help, --version or --list-screens, or on a bad argument.
-std::optional<int> StartGame(const QStringList &arguments);
+std::optional<int> startGame(const QStringList &arguments);

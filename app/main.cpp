@@ -7,7 +7,7 @@
 int main(int argc, char *argv[])
 {
     return RunProgram(argc, argv, [] {
-        if (const auto exitCode = StartGame(QCoreApplication::arguments()))
+        if (const auto exitCode = startGame(QCoreApplication::arguments()))
             return *exitCode;
         Application->Run();
         return 0;

@@ -93,7 +93,7 @@ void TestStartup::cleanup()
 // starts a game night.
 void TestStartup::boardAndQuestionOnTheChosenScreen()
 {
-    QCOMPARE(StartGame({"trimbola", "--screen", "2", "--host-screen", "1", content_.path()}), std::nullopt);
+    QCOMPARE(startGame({"trimbola", "--screen", "2", "--host-screen", "1", content_.path()}), std::nullopt);
     QCOMPARE(QDir::currentPath(), QDir(content_.path()).canonicalPath());
     Form1->Show();
     QVERIFY(QTest::qWaitForWindowExposed(Form1->Widget()));
@@ -139,7 +139,7 @@ void TestStartup::hostWindowWithoutTheAnswers()
 {
     QFETCH(QByteArray, answers);
     QFETCH(QString, said);
-    QCOMPARE(StartGame({"trimbola", "--screen", "2", content_.path()}), std::nullopt);
+    QCOMPARE(startGame({"trimbola", "--screen", "2", content_.path()}), std::nullopt);
     Form1->Show();
     QVERIFY(QTest::qWaitForWindowExposed(Form1->Widget()));
     QTest::mouseClick(Form1->Button1->Widget(), Qt::LeftButton);
@@ -152,13 +152,13 @@ void TestStartup::hostWindowWithoutTheAnswers()
     }
     QVERIFY(QDir::setCurrent(folder.path()));
     auto host = std::make_unique<HostWindow>(nullptr, QGuiApplication::screens().at(0));
-    host->Show();
+    host->show();
     QTest::mouseClick(cellOf(2)->Widget(), Qt::LeftButton);
     QVERIFY(Form2->Visible());
-    QVERIFY2(textOf(host->Widget()).contains("Question up: Вокруг света, 200\n\n" + said), qPrintable(textOf(host->Widget())));
+    QVERIFY2(textOf(host->widget()).contains("Question up: Вокруг света, 200\n\n" + said), qPrintable(textOf(host->widget())));
     QTest::keyClick(Form2->Widget(), Qt::Key_Escape);
     QVERIFY(!Form2->Visible());
-    QVERIFY(!textOf(host->Widget()).contains(said));
+    QVERIFY(!textOf(host->widget()).contains(said));
 }
 
 int main(int argc, char *argv[])

@@ -9,16 +9,16 @@
 #include <QJsonObject>
 
 namespace {
-// Far above what 25 questions take; a larger file is not read into memory.
+// Far above what a game's questions take; a larger file is not read into memory.
 constexpr qint64 MaxFileSize = 4 * 1024 * 1024;
 
 int questionIndex(int row, int column)
 {
-    return row * (game::Columns - 1) + column - 1;
+    return row * game::QuestionsPerRow + column - 1;
 }
 } // namespace
 
-std::optional<HostNotes> HostNotes::Read(const QString &path, QString &error)
+std::optional<HostNotes> HostNotes::read(const QString &path, QString &error)
 {
     // A pipe or a device of that name would never end.
     if (!QFileInfo(path).isFile()) {
@@ -55,7 +55,7 @@ std::optional<HostNotes> HostNotes::Read(const QString &path, QString &error)
         const QJsonObject theme = themes.at(row).toObject();
         const QJsonValue name = theme.value(QStringLiteral("theme"));
         const QJsonArray questions = theme.value(QStringLiteral("questions")).toArray();
-        if (!name.isString() || questions.size() != game::Columns - 1) {
+        if (!name.isString() || questions.size() != game::QuestionsPerRow) {
             error = QStringLiteral("theme %1 needs a \"theme\" name and five \"questions\"").arg(row + 1);
             return std::nullopt;
         }
@@ -76,7 +76,7 @@ std::optional<HostNotes> HostNotes::Read(const QString &path, QString &error)
     return notes;
 }
 
-const HostNotes::Question &HostNotes::At(int cell) const
+const HostNotes::Question &HostNotes::at(int cell) const
 {
     return questions_.at(questionIndex(game::rowOf(cell), game::columnOf(cell)));
 }

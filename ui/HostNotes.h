@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Rules.h"
+
 #include <QString>
 
 #include <array>
@@ -25,13 +27,13 @@ public:
     };
 
     // The notes in a file, or the reason they cannot be read.
-    static std::optional<HostNotes> Read(const QString &path, QString &error);
+    static std::optional<HostNotes> read(const QString &path, QString &error);
 
-    const QString &Theme(int row) const { return themes_.at(row); }
+    const QString &theme(int row) const { return themes_.at(row); }
     // The question of a price cell.
-    const Question &At(int cell) const;
+    const Question &at(int cell) const;
 
 private:
-    std::array<QString, 5> themes_;
-    std::array<Question, 25> questions_;
+    std::array<QString, game::Rows> themes_;
+    std::array<Question, game::Questions> questions_;
 };

@@ -45,7 +45,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::Show || event->type() == QEvent::Hide)
-            host_.Refresh();
+            host_.refresh();
         return QWidget::eventFilter(watched, event);
     }
 
@@ -53,8 +53,8 @@ private:
     HostWindow &host_;
 };
 
-HostWindow::HostWindow(TComponent *AOwner, QScreen *screen)
-    : TComponent(AOwner), view_(std::make_unique<View>(*this))
+HostWindow::HostWindow(TComponent *owner, QScreen *screen)
+    : TComponent(owner), view_(std::make_unique<View>(*this))
 {
     view_->setWindowTitle(QStringLiteral("Тримбола: ведущий"));
     view_->setAttribute(Qt::WA_ShowWithoutActivating);
@@ -70,7 +70,7 @@ HostWindow::HostWindow(TComponent *AOwner, QScreen *screen)
 
     if (QFileInfo::exists(QLatin1String(HostNotes::FileName))) {
         QString error;
-        notes_ = HostNotes::Read(QLatin1String(HostNotes::FileName), error);
+        notes_ = HostNotes::read(QLatin1String(HostNotes::FileName), error);
         if (!notes_)
             notesProblem_ = QStringLiteral("%1 cannot be read (%2): theme and price only.").arg(HostNotes::FileName, error);
     } else {
@@ -79,34 +79,34 @@ HostWindow::HostWindow(TComponent *AOwner, QScreen *screen)
     }
     Form2->Widget()->installEventFilter(view_.get());
     Form1->Button1->Widget()->installEventFilter(view_.get());
-    Refresh();
+    refresh();
 }
 
 HostWindow::~HostWindow() = default;
 
-QWidget *HostWindow::Widget() const
+QWidget *HostWindow::widget() const
 {
     return view_.get();
 }
 
-void HostWindow::Show()
+void HostWindow::show()
 {
     view_->showMaximized();
 }
 
-void HostWindow::Refresh()
+void HostWindow::refresh()
 {
     scores_->setText(QStringLiteral("Player 1: %1     Player 2: %2     Player 3: %3")
                              .arg(Form1->Label1->Caption(), Form1->Label2->Caption(), Form1->Label3->Caption()));
-    prices_->setText(Prices());
-    question_->setText(Question());
+    prices_->setText(pricesText());
+    question_->setText(questionText());
 }
 
-QString HostWindow::Prices() const
+QString HostWindow::pricesText() const
 {
     QStringList rows;
     for (int row = 0; row < game::Rows; ++row) {
-        QString line = Form1->bases ? Form1->bases->Strings(row) : notes_ ? notes_->Theme(row) : QString();
+        QString line = Form1->bases ? Form1->bases->Strings(row) : notes_ ? notes_->theme(row) : QString();
         line = (line.isEmpty() ? QStringLiteral("Theme %1").arg(row + 1) : line) + QStringLiteral(":  ");
         for (int column = 1; column < game::Columns; ++column) {
             const int number = game::cellNumber(row, column);
@@ -119,7 +119,7 @@ QString HostWindow::Prices() const
     return QStringLiteral("Prices left:\n") + rows.join(u'\n');
 }
 
-QString HostWindow::Question() const
+QString HostWindow::questionText() const
 {
     if (!Form2->Visible() || !Form1->id)
         return QStringLiteral("No question is up.");
@@ -129,7 +129,7 @@ QString HostWindow::Question() const
     QString text = QStringLiteral("Question up: %1, %2\n\n").arg(theme).arg(game::price(number));
     if (!notes_)
         return text + notesProblem_;
-    const HostNotes::Question &question = notes_->At(number);
+    const HostNotes::Question &question = notes_->at(number);
     return text + question.text + QStringLiteral("\n\nAnswer: ")
            + (question.answer.isEmpty() ? QStringLiteral("(none written)") : question.answer);
 }

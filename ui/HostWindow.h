@@ -19,17 +19,17 @@ class QWidget;
 // answers come from the working directory's answers.json, when there is one.
 class HostWindow : public TComponent {
 public:
-    HostWindow(TComponent *AOwner, QScreen *screen);
+    HostWindow(TComponent *owner, QScreen *screen);
     ~HostWindow() override;
 
-    QWidget *Widget() const;
-    void Show();
+    QWidget *widget() const;
+    void show();
 
 private:
     class View;
-    void Refresh();
-    QString Prices() const;
-    QString Question() const;
+    void refresh();
+    QString pricesText() const;
+    QString questionText() const;
 
     std::unique_ptr<View> view_;
     QLabel *scores_ = nullptr;

@@ -22,15 +22,15 @@ constexpr int ScreenSixths = 6;
 TForm1::TForm1(TComponent *AOwner)
     : TForm(AOwner)
 {
-    Publish("FormShow", [this](TComponent *sender) { FormShow(sender); });
-    Publish("Button1Click", [this](TComponent *sender) { Button1Click(sender); });
-    LoadDesign(":/ui/Unit1.json");
-    Bind(Button1, "Button1");
-    Bind(Panel1, "Panel1");
-    Bind(Label1, "Label1");
-    Bind(Label2, "Label2");
-    Bind(Label3, "Label3");
-    Bind(Image1, "Image1");
+    Publish(QStringLiteral("FormShow"), [this](TComponent *sender) { FormShow(sender); });
+    Publish(QStringLiteral("Button1Click"), [this](TComponent *sender) { Button1Click(sender); });
+    LoadDesign(QStringLiteral(":/ui/Unit1.json"));
+    Bind(Button1, QStringLiteral("Button1"));
+    Bind(Panel1, QStringLiteral("Panel1"));
+    Bind(Label1, QStringLiteral("Label1"));
+    Bind(Label2, QStringLiteral("Label2"));
+    Bind(Label3, QStringLiteral("Label3"));
+    Bind(Image1, QStringLiteral("Image1"));
 }
 
 TForm1::~TForm1() = default;

@@ -15,21 +15,21 @@ TForm2 *Form2 = nullptr;
 TForm2::TForm2(TComponent *AOwner)
     : TForm(AOwner)
 {
-    Publish("FormShow", [this](TComponent *sender) { FormShow(sender); });
-    Publish("FormClose", [this](TComponent *sender) { FormClose(sender); });
-    Publish("FormKeyDown", [this](TComponent *sender, int &key) { FormKeyDown(sender, key); });
-    Publish("ImageMyClick", [this](TComponent *sender) { ImageMyClick(sender); });
-    Publish("Panel1DblClick", [this](TComponent *sender) { Panel1DblClick(sender); });
-    LoadDesign(":/ui/Unit2.json");
-    Bind(MediaPlayer1, "MediaPlayer1");
-    Bind(WebBrowser1, "WebBrowser1");
-    Bind(Panel1, "Panel1");
-    Bind(Image1, "Image1");
-    Bind(Image2, "Image2");
-    Bind(Image3, "Image3");
-    Bind(Image4, "Image4");
-    Bind(Image5, "Image5");
-    Bind(Image6, "Image6");
+    Publish(QStringLiteral("FormShow"), [this](TComponent *sender) { FormShow(sender); });
+    Publish(QStringLiteral("FormClose"), [this](TComponent *sender) { FormClose(sender); });
+    Publish(QStringLiteral("FormKeyDown"), [this](TComponent *sender, int &key) { FormKeyDown(sender, key); });
+    Publish(QStringLiteral("ImageMyClick"), [this](TComponent *sender) { ImageMyClick(sender); });
+    Publish(QStringLiteral("Panel1DblClick"), [this](TComponent *sender) { Panel1DblClick(sender); });
+    LoadDesign(QStringLiteral(":/ui/Unit2.json"));
+    Bind(MediaPlayer1, QStringLiteral("MediaPlayer1"));
+    Bind(WebBrowser1, QStringLiteral("WebBrowser1"));
+    Bind(Panel1, QStringLiteral("Panel1"));
+    Bind(Image1, QStringLiteral("Image1"));
+    Bind(Image2, QStringLiteral("Image2"));
+    Bind(Image3, QStringLiteral("Image3"));
+    Bind(Image4, QStringLiteral("Image4"));
+    Bind(Image5, QStringLiteral("Image5"));
+    Bind(Image6, QStringLiteral("Image6"));
 }
 
 // Every question's page is drawn ahead, for it to be on view at once.
@@ -65,7 +65,7 @@ void TForm2::FormClose(TComponent *)
 void TForm2::FormKeyDown(TComponent *, int &Key)
 {
     if (Key >= '1' && Key <= '6')
-        ImageMyClick(FindComponent("Image" + QString(QChar(Key))));
+        ImageMyClick(FindComponent(QStringLiteral("Image") + QChar(Key)));
     else if (Key == VK_ESCAPE)
         Panel1DblClick(Panel1);
 }
@@ -75,7 +75,7 @@ void TForm2::ImageMyClick(TComponent *Sender)
     const int t = dynamic_cast<TImage &>(*Sender).Tag();
     const int p = game::verdictPlayer(t);
     // The design guarantees Label1 to Label3; the board binds them at creation.
-    auto &score = dynamic_cast<TLabel &>(*Form1->FindComponent("Label" + IntToStr(p)));
+    auto &score = dynamic_cast<TLabel &>(*Form1->FindComponent(QStringLiteral("Label") + IntToStr(p)));
     score.SetCaption(IntToStr(game::scoreAfter(StrToInt(score.Caption()), t, Form1->id->Tag())));
     MediaPlayer1->Stop();
     MediaPlayer1->SetPosition(0);

@@ -21,7 +21,7 @@ Report::Row AnswersCheck::check() const
 {
     Report::Row row{QString::fromLatin1(HostNotes::FileName)};
     QString error;
-    const std::optional<HostNotes> notes = HostNotes::Read(folder_.filePath(row.file), error);
+    const std::optional<HostNotes> notes = HostNotes::read(folder_.filePath(row.file), error);
     if (!notes) {
         row.add(Status::Error, QStringLiteral("the host window cannot read it, so it shows theme and price only: %1")
                                        .arg(error));
@@ -30,7 +30,7 @@ Report::Row AnswersCheck::check() const
     int answered = 0;
     for (int theme = 0; theme < game::Rows; ++theme) {
         for (int column = 1; column < game::Columns; ++column)
-            answered += notes->At(game::cellNumber(theme, column)).answer.isEmpty() ? 0 : 1;
+            answered += notes->at(game::cellNumber(theme, column)).answer.isEmpty() ? 0 : 1;
     }
     row.add(Status::Ok, QStringLiteral("%1 of %2 questions have an answer for the host").arg(answered).arg(game::Questions));
     if (answered < game::Questions)
@@ -45,10 +45,10 @@ Report::Row AnswersCheck::check() const
         return row;
     }
     for (int theme = 0; theme < game::Rows && theme < themes.Count(); ++theme) {
-        if (themes.Strings(theme) != notes->Theme(theme)) {
+        if (themes.Strings(theme) != notes->theme(theme)) {
             row.add(Status::Error, QStringLiteral("theme %1 is \"%2\" here but \"%3\" in %4: the notes are of another game")
                                            .arg(theme + 1)
-                                           .arg(notes->Theme(theme), themes.Strings(theme),
+                                           .arg(notes->theme(theme), themes.Strings(theme),
                                                 QString::fromLatin1(game::ThemeFileName)));
         }
     }
