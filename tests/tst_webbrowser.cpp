@@ -224,6 +224,7 @@ private slots:
     void changedPageShowsItsNewContent_data();
     void changedPageShowsItsNewContent();
     void pageTheEngineCannotDrawIsNotKept();
+    void noPageIsDrawnAheadWhileAQuestionIsUp();
 
 private:
     QString writePage(const QString &name, QRgb background, QRgb picture);
@@ -237,8 +238,8 @@ private:
                              const std::function<bool(const QImage &)> &begun,
                              const std::function<bool(const QImage &)> &complete, const char *what);
 
-    // Keeps the page and waits until it is kept; then, with the window hidden
-    // as between questions, navigates and shows it, and gives the first frame
+    // With the window hidden, as between questions, keeps the page and waits
+    // until it is kept; then navigates and shows it, and gives the first frame
     // on the screen and the engine's drawing of the live page once loaded.
     QString keepAndShow(const QString &path, QImage &first, QImage &live);
 
@@ -647,11 +648,11 @@ void TestWebBrowser::notARegularFileShowsBlank()
 
 QString TestWebBrowser::keepAndShow(const QString &path, QImage &first, QImage &live)
 {
+    form_->Close();
+    QCoreApplication::processEvents();
     browser_->KeepPages({path});
     if (!QTest::qWaitFor([&] { return browser_->PageKept(path); }, 20000))
         return "the page was not kept within 20 s";
-    form_->Close();
-    QCoreApplication::processEvents();
     auto *view = qobject_cast<QWebEngineView *>(browser_->Widget());
     bool loaded = false;
     const auto watch = connect(view->page(), &QWebEnginePage::loadFinished, [&loaded] { loaded = true; });
@@ -751,10 +752,25 @@ void TestWebBrowser::pageTheEngineCannotDrawIsNotKept()
     // An error page, blank pages, and a page of one colour, which the cover
     // cannot tell from a blank one.
     const QStringList bad {unreadable, empty, missing, pipe, plainPage_};
+    form_->Close();
     browser_->KeepPages(bad + QStringList {good});
     QTRY_VERIFY2_WITH_TIMEOUT(browser_->PageKept(good), "the page after them was not kept within 30 s", 30000);
     for (const QString &path : bad)
         QVERIFY2(!browser_->PageKept(path), qPrintable(path + " was kept"));
+}
+
+// Nothing draws beside the live page, nor touches the zoom it shares with
+// the pages drawn ahead.
+void TestWebBrowser::noPageIsDrawnAheadWhileAQuestionIsUp()
+{
+    const QString page = writePage("after the question.mht", green, blue);
+    const QString problem = navigateAndWatch(pageA_, true, 0xFF123456, backgroundOf(red), pageOf(red, blue), "question");
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    browser_->KeepPages({page});
+    QTest::qWait(3000);
+    QVERIFY2(!browser_->PageKept(page), "a page was drawn ahead while the question was up");
+    form_->Close();
+    QTRY_VERIFY2_WITH_TIMEOUT(browser_->PageKept(page), "the page was not kept within 20 s of the question's end", 20000);
 }
 
 int main(int argc, char *argv[])

@@ -48,8 +48,9 @@ public:
     QImage Picture(const QString &path, QSize size) const;
     // What the view is given now: the only file its page may read.
     QUrl Source() const;
-    // While the room waits for a live page, no other page is begun; the one
-    // being drawn, in a renderer of its own, goes on.
+    // While a question is on view no other page is begun, so that nothing
+    // draws beside the live page and the zoom the pages share is the host's;
+    // the one being drawn, in a renderer of its own, goes on.
     void Pause();
     void Resume();
 

@@ -57,11 +57,6 @@ bool PageCover::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-void PageCover::OnLifted(std::function<void()> lifted)
-{
-    lifted_ = std::move(lifted);
-}
-
 void PageCover::paintEvent(QPaintEvent *event)
 {
     if (picture_.isNull()) {
@@ -154,8 +149,6 @@ void PageCover::Uncover()
     fallback_->stop();
     hide();
     picture_ = QImage();
-    if (lifted_)
-        lifted_();
 }
 
 // What the drawing shows if uncovered now: the picture it last rendered, not

@@ -42,8 +42,6 @@ public:
     // A new page was asked for: the cover comes, with the page's picture
     // when there is one of the view's size, and waits for the page.
     void PageAsked(const QImage &picture = {});
-    // Called each time the cover lifts.
-    void OnLifted(std::function<void()> lifted);
     // The view's address has become the new page's, which may not yet have
     // loaded.
     void PageArrived();
@@ -66,7 +64,6 @@ private:
     static void Draw(QQuickWidget *drawing, QImage &picture);
 
     std::function<QQuickWidget *()> drawing_;
-    std::function<void()> lifted_;
     // The page's kept picture, shown in place of the colour.
     QImage picture_;
     QTimer *fallback_;

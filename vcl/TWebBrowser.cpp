@@ -38,8 +38,12 @@ protected:
     }
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (auto *drawing = qobject_cast<QQuickWidget *>(watched); drawing && event->type() == QEvent::Hide)
+        if (auto *drawing = qobject_cast<QQuickWidget *>(watched); drawing && event->type() == QEvent::Hide) {
             Browser().cover_->DrawingHidden(drawing);
+            // The question is over: pages are drawn ahead again.
+            if (Browser().kept_)
+                Browser().kept_->Resume();
+        }
         return ControlWidget::eventFilter(watched, event);
     }
 };
@@ -100,10 +104,6 @@ TWebBrowser::TWebBrowser(TComponent *AOwner)
     web->setPage(page);
     web->setContextMenuPolicy(Qt::NoContextMenu);
     cover_ = new PageCover(web, [this] { return Drawing(); });
-    cover_->OnLifted([this] {
-        if (kept_)
-            kept_->Resume();
-    });
     QObject::connect(web->page(), &QWebEnginePage::loadingChanged, web,
                      [this](const QWebEngineLoadingInfo &info) { LoadingChanged(info); });
     QObject::connect(web, &QWebEngineView::urlChanged, web, [this](const QUrl &url) { UrlChanged(url); });
