@@ -36,6 +36,11 @@ QString PathKey(const QString &path)
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
 
+size_t HashOf(const QImage &picture)
+{
+    return picture.isNull() ? 0 : qHashBits(picture.constBits(), size_t(picture.sizeInBytes()));
+}
+
 QImage DrawingOf(QWebEngineView *view)
 {
     auto *drawing = qobject_cast<QQuickWidget *>(view->focusProxy());
@@ -210,7 +215,7 @@ void KeptPages::Next()
             MakeView();
         else if (view_->size() != size_)
             view_->resize(size_);
-        before_ = DrawingOf(view_.get());
+        before_ = HashOf(DrawingOf(view_.get()));
         loaded_ = false;
         giveUp_->start(LoadGiveUpMs);
         // Zoom belongs to the profile the question's view shares.
@@ -245,7 +250,7 @@ void KeptPages::Settled()
 {
     const QImage picture = DrawingOf(view_.get());
     // Still the page before, or an empty view: the engine has more to draw.
-    if (picture.size() != size_ || picture == before_ || IsOneColour(picture))
+    if (picture.size() != size_ || HashOf(picture) == before_ || IsOneColour(picture))
         return;
     Stamp now;
     if (StampOf(path_, now) && now == stamp_)
@@ -260,7 +265,7 @@ void KeptPages::Done()
     settle_->stop();
     giveUp_->stop();
     copy_.reset();
-    before_ = QImage();
+    before_ = 0;
     // Back to the event loop between pages: a click waits for no more than
     // one page's step.
     QTimer::singleShot(0, this, [this] { Next(); });

@@ -94,8 +94,9 @@ private:
     Stamp stamp_;
     QUrl source_;
     std::unique_ptr<QTemporaryFile> copy_;
-    // What the view showed when the page was asked for.
-    QImage before_;
+    // What the view showed when the page was asked for, by its hash: a page
+    // that looks the same is not kept.
+    size_t before_ = 0;
     bool loaded_ = false;
     bool paused_ = false;
     std::map<QString, Kept> kept_;
