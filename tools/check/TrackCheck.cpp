@@ -12,7 +12,7 @@ constexpr int ShortestTrackMs = 5000;
 constexpr int MsPerSecond = 1000;
 constexpr int SecondsPerMinute = 60;
 
-QString duration(int ms)
+QString minutesAndSeconds(int ms)
 {
     const int seconds = ms / MsPerSecond;
     return QStringLiteral("%1:%2").arg(seconds / SecondsPerMinute).arg(seconds % SecondsPerMinute, 2, 10, QChar(u'0'));
@@ -44,7 +44,7 @@ Report::Row TrackCheck::check() const
         return row;
     }
     const int length = player.Length();
-    row.add(Status::Ok, duration(length));
+    row.add(Status::Ok, minutesAndSeconds(length));
     if (length < ShortestTrackMs) {
         row.add(Status::Warning, QStringLiteral("lasts only %1 s: the music under a question will stop early")
                                          .arg(length / double(MsPerSecond), 0, 'f', 1));
