@@ -104,7 +104,7 @@ std::optional<int> readCommandLine(const QStringList &arguments, CommandLine &co
         return UsageError;
     }
     if (parser.isSet(help)) {
-        say(stdout, parser.helpText() + QLatin1String(Keys));
+        say(stdout, parser.helpText() + QString::fromLatin1(Keys));
         return 0;
     }
     if (parser.isSet(version)) {

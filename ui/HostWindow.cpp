@@ -25,7 +25,7 @@ QLabel *addLabel(QVBoxLayout &layout, int pixels, const char *colour)
     auto *label = new QLabel;
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("color: %1; font-size: %2px;").arg(QLatin1String(colour)).arg(pixels));
+    label->setStyleSheet(QStringLiteral("color: %1; font-size: %2px;").arg(QString::fromLatin1(colour)).arg(pixels));
     layout.addWidget(label);
     return label;
 }
@@ -66,16 +66,16 @@ HostWindow::HostWindow(TComponent *owner, QScreen *screen)
     prices_ = addLabel(*layout, 22, "#c0c8ff");
     question_ = addLabel(*layout, 26, "#ffffff");
     layout->addStretch();
-    addLabel(*layout, 16, "#a0a0a0")->setText(QLatin1String(Keys));
+    addLabel(*layout, 16, "#a0a0a0")->setText(QString::fromLatin1(Keys));
 
-    if (QFileInfo::exists(QLatin1String(HostNotes::FileName))) {
+    const QString notesFile = QString::fromLatin1(HostNotes::FileName);
+    if (QFileInfo::exists(notesFile)) {
         QString error;
-        notes_ = HostNotes::read(QLatin1String(HostNotes::FileName), error);
+        notes_ = HostNotes::read(notesFile, error);
         if (!notes_)
-            notesProblem_ = QStringLiteral("%1 cannot be read (%2): theme and price only.").arg(HostNotes::FileName, error);
+            notesProblem_ = QStringLiteral("%1 cannot be read (%2): theme and price only.").arg(notesFile, error);
     } else {
-        notesProblem_ = QStringLiteral("The answers are not in the folder (no %1): theme and price only.")
-                                .arg(HostNotes::FileName);
+        notesProblem_ = QStringLiteral("The answers are not in the folder (no %1): theme and price only.").arg(notesFile);
     }
     Form2->Widget()->installEventFilter(view_.get());
     Form1->Button1->Widget()->installEventFilter(view_.get());

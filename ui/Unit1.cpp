@@ -38,7 +38,7 @@ TForm1::~TForm1() = default;
 void TForm1::FormShow(TComponent *)
 {
     Form2->MediaPlayer1->Play();
-    Form2->KeepPages();
+    Form2->keepPages();
 }
 
 void TForm1::Button1Click(TComponent *)
@@ -50,7 +50,7 @@ void TForm1::Button1Click(TComponent *)
     // The theme list is read and checked before anything of the title screen
     // goes, so a missing or short file leaves the title screen to try again.
     auto themes = std::make_unique<TStringList>();
-    themes->LoadFromFile(game::ThemeFileName);
+    themes->LoadFromFile(QString::fromLatin1(game::ThemeFileName));
     for (int row = 0; row < game::Rows; ++row)
         themes->Strings(row);
     bases = std::move(themes);

@@ -33,7 +33,7 @@ TForm2::TForm2(TComponent *AOwner)
 }
 
 // Every question's page is drawn ahead, for it to be on view at once.
-void TForm2::KeepPages()
+void TForm2::keepPages()
 {
     QStringList paths;
     for (int cell = 0; cell < game::Rows * game::Columns; ++cell) {

@@ -26,7 +26,7 @@ public:
     TImage *Image6 = nullptr;
 
     // Has the web view draw every question's page ahead.
-    void KeepPages();
+    void keepPages();
 
     void FormShow(TComponent *Sender);
     void FormClose(TComponent *Sender);
