@@ -164,6 +164,6 @@ std::optional<int> startGame(const QStringList &arguments)
     Application->CreateForm(Form2);
     // Shown before the board, so that the board, shown last, takes the focus.
     if (commandLine.hostScreen)
-        (new HostWindow(Application, commandLine.hostScreen))->show();
+        (new HostWindow(Application, commandLine.hostScreen))->showForHost();
     return std::nullopt;
 }

@@ -152,7 +152,7 @@ void TestStartup::hostWindowWithoutTheAnswers()
     }
     QVERIFY(QDir::setCurrent(folder.path()));
     auto host = std::make_unique<HostWindow>(nullptr, QGuiApplication::screens().at(0));
-    host->show();
+    host->showForHost();
     QTest::mouseClick(cellOf(2)->Widget(), Qt::LeftButton);
     QVERIFY(Form2->Visible());
     QVERIFY2(textOf(host->widget()).contains("Question up: Вокруг света, 200\n\n" + said), qPrintable(textOf(host->widget())));

@@ -89,7 +89,7 @@ QWidget *HostWindow::widget() const
     return view_.get();
 }
 
-void HostWindow::show()
+void HostWindow::showForHost()
 {
     view_->showMaximized();
 }

@@ -23,7 +23,7 @@ public:
     ~HostWindow() override;
 
     QWidget *widget() const;
-    void show();
+    void showForHost();
 
 private:
     class View;
