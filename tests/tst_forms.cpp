@@ -1,4 +1,5 @@
 #include "Exception.h"
+#include "QuestionPageArea.h"
 #include "TApplication.h"
 #include "TForm.h"
 
@@ -10,6 +11,10 @@
 #include <QTest>
 
 #include <memory>
+
+constexpr game::AreaSize Client = game::QuestionWindowClient;
+// A form of the question window's client size, centred on the 1920 x 1080 screen.
+const QPoint CentredPlace((1920 - Client.width) / 2, (1080 - Client.height) / 2);
 
 // Runs under Xvfb at 1920 x 1080 with no window manager. Every case has an
 // application object and forms of its own, none of them shown yet.
@@ -48,7 +53,7 @@ void TestForms::init()
     main_->SetProperty("WindowState", QJsonValue("wsMaximized"));
     Application->CreateForm(second_);
     second_->SetProperty("Position", QJsonValue("poMainFormCenter"));
-    second_->SetClientSize(796, 553);
+    second_->SetClientSize(Client.width, Client.height);
     QCOMPARE(Application->MainForm(), main_);
 }
 
@@ -119,21 +124,21 @@ void TestForms::firstShowCentresOnTheMainForm()
     showMainForm();
     second_->Show();
     QVERIFY(QTest::qWaitForWindowExposed(second_->Widget()));
-    QCOMPARE(QPoint(second_->Left(), second_->Top()), QPoint((1920 - 796) / 2, (1080 - 553) / 2));
-    QTRY_COMPARE(second_->Widget()->frameGeometry().topLeft(), QPoint(562, 263));
+    QCOMPARE(QPoint(second_->Left(), second_->Top()), CentredPlace);
+    QTRY_COMPARE(second_->Widget()->frameGeometry().topLeft(), CentredPlace);
     second_->Close();
 
     // Later showings keep the first place, wherever the main form is now.
     main_->SetBounds(-500, -300, 400, 300);
     second_->Show();
-    QCOMPARE(QPoint(second_->Left(), second_->Top()), QPoint(562, 263));
+    QCOMPARE(QPoint(second_->Left(), second_->Top()), CentredPlace);
     second_->Close();
 
     // A first showing beyond the desktop's left and top edges is clamped.
     TForm *third = nullptr;
     Application->CreateForm(third);
     third->SetProperty("Position", QJsonValue("poMainFormCenter"));
-    third->SetClientSize(796, 553);
+    third->SetClientSize(Client.width, Client.height);
     third->Show();
     QCOMPARE(QPoint(third->Left(), third->Top()), QPoint(0, 0));
     third->Close();

@@ -3,6 +3,7 @@
 #include "Unit2.h"
 #include "Xdotool.h"
 
+#include "QuestionPageArea.h"
 #include "Rules.h"
 #include "TApplication.h"
 #include "TButton.h"
@@ -29,7 +30,8 @@ namespace {
 // Seven lines, with a byte order mark and spaces kept around the first theme.
 constexpr char GoodThemes[] = "\xEF\xBB\xBF  География \r\nКосмос\r\nКино\r\nЕда\r\nЗвери\r\nШестая\r\nСедьмая\r\n";
 // The question window, centred on the 1920 x 1080 screen.
-const QPoint QuestionPlace((1920 - 796) / 2, (1080 - 553) / 2);
+const QPoint QuestionPlace((1920 - game::QuestionWindowClient.width) / 2,
+                           (1080 - game::QuestionWindowClient.height) / 2);
 // Scores some way into a game, so that a change shows in every one of them.
 const QStringList ScoresUnderWay{"-200", "100", "-400"};
 

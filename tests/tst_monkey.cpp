@@ -48,7 +48,7 @@ constexpr int Questions = game::Rows * (game::Columns - 1);
 // The question window's strip and its six buttons, in the window's own
 // coordinates; the strip's double click dismisses only away from the buttons.
 constexpr int StripTop = game::QuestionPageArea.height;
-constexpr int StripHeight = 50;
+constexpr int StripHeight = game::VerdictStripHeight;
 constexpr int WindowWidth = game::QuestionPageArea.width;
 constexpr std::array ButtonLefts{32, 96, 296, 351, 544, 608};
 constexpr int ButtonWidth = 49;

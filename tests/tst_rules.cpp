@@ -137,6 +137,7 @@ void TestRules::pageAreaIsTheQuestionWindowsPage()
     QCOMPARE(window.value(QStringLiteral("ClientHeight")).toInt() - strip.value(QStringLiteral("Height")).toInt(),
              game::QuestionPageArea.height);
     QCOMPARE(strip.value(QStringLiteral("Top")).toInt(), game::QuestionPageArea.height);
+    QCOMPARE(strip.value(QStringLiteral("Height")).toInt(), game::VerdictStripHeight);
 }
 
 QTEST_APPLESS_MAIN(TestRules)

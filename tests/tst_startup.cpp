@@ -3,6 +3,7 @@
 #include "Unit1.h"
 #include "Unit2.h"
 
+#include "QuestionPageArea.h"
 #include "TApplication.h"
 #include "TButton.h"
 #include "TImage.h"
@@ -108,8 +109,8 @@ void TestStartup::boardAndQuestionOnTheChosenScreen()
     QVERIFY(textOf(hostWindow()).contains("Вокруг света:  100 200 300 400 500"));
     QTest::mouseClick(cellOf(1)->Widget(), Qt::LeftButton);
     QVERIFY(Form2->Visible());
-    QCOMPARE(Form2->Widget()->geometry(), QRect(QPoint(0, 0), QSize(796, 553)).translated(
-                                                  Projector.center() - QRect(0, 0, 796, 553).center()));
+    const QRect client(0, 0, game::QuestionWindowClient.width, game::QuestionWindowClient.height);
+    QCOMPARE(Form2->Widget()->geometry(), client.translated(Projector.center() - client.center()));
     QVERIFY2(textOf(hostWindow()).contains("Question up: Вокруг света, 100\n\nФлаг какой страны на картинке?\n\nAnswer: Италии"),
              qPrintable(textOf(hostWindow())));
     QTest::mouseClick(Form2->Image1->Widget(), Qt::LeftButton);

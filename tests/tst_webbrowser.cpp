@@ -262,7 +262,7 @@ void TestWebBrowser::initTestCase()
 
     // As the question window is made at the start: hidden, the view inside.
     form_ = std::make_unique<TForm>(nullptr);
-    form_->SetBounds(100, 100, 796, 553);
+    form_->SetBounds(100, 100, game::QuestionWindowClient.width, game::QuestionWindowClient.height);
     browser_ = new TWebBrowser(form_.get());
     browser_->SetParent(form_.get());
     browser_->SetBounds(0, 0, game::QuestionPageArea.width, game::QuestionPageArea.height);
@@ -447,7 +447,7 @@ void TestWebBrowser::pageAskedForWhileAnotherLoadsComesOnView()
             // A new game's question window, as the game makes it.
             browser_ = nullptr;
             form_ = std::make_unique<TForm>(nullptr);
-            form_->SetBounds(100, 100, 796, 553);
+            form_->SetBounds(100, 100, game::QuestionWindowClient.width, game::QuestionWindowClient.height);
             browser_ = new TWebBrowser(form_.get());
             browser_->SetParent(form_.get());
             browser_->SetBounds(0, 0, game::QuestionPageArea.width, game::QuestionPageArea.height);

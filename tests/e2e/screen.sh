@@ -16,9 +16,8 @@ readonly START_X=960 START_Y=1050
 readonly TITLE_SKY=(10,10 960,10 1880,60 40,200 20,600 1900,500)
 # The question window, centred: its page above a white strip of buttons.
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/page-area.sh"
-readonly STRIP_H=50
 readonly WIN_W=$PAGE_AREA_W WIN_H=$((PAGE_AREA_H + STRIP_H))
-readonly WIN_X=$(((1920 - WIN_W) / 2)) WIN_Y=$(((1080 - WIN_H) / 2))
+readonly WIN_X=$(centred 1920 "$WIN_W") WIN_Y=$(centred 1080 "$WIN_H")
 readonly PAGE_H=$PAGE_AREA_H
 readonly STRIP_Y=$((WIN_Y + PAGE_H))
 # Centres of the verdict buttons: player 1 green, red, player 2 green, red, ...
