@@ -3,6 +3,7 @@
 
 #include "Fixtures.h"
 #include "QuestionPageArea.h"
+#include "WebEngine.h"
 
 #include <QApplication>
 #include <QDir>
@@ -24,7 +25,6 @@
 #include <QWebEngineView>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -545,10 +545,7 @@ void TestAuthor::demoIsCurrent()
 
 int main(int argc, char *argv[])
 {
-    // The web engine will not start its sandbox as root.
-    if (geteuid() == 0)
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    PrepareWebEngine();
     QApplication app(argc, argv);
     TestAuthor test;
     return QTest::qExec(&test, argc, argv);
