@@ -11,6 +11,8 @@ namespace game {
 
 inline constexpr char ThemeFileName[] = "tema.txt";
 inline constexpr char TrackFileName[] = "fon.mp3";
+// The host's notes, which trimbola-author writes; a game plays without them.
+inline constexpr char AnswersFileName[] = "answers.json";
 
 // The running executable's folder, ending in the separator.
 std::string executableFolder();

@@ -18,7 +18,6 @@
 // with the reason.
 class HostNotes {
 public:
-    static constexpr char FileName[] = "answers.json";
     static constexpr int Version = 1;
 
     struct Question {

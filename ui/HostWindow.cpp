@@ -2,6 +2,7 @@
 #include "Unit1.h"
 #include "Unit2.h"
 
+#include "ContentFiles.h"
 #include "Rules.h"
 #include "TButton.h"
 #include "TLabel.h"
@@ -68,7 +69,7 @@ HostWindow::HostWindow(TComponent *owner, QScreen *screen)
     layout->addStretch();
     addLabel(*layout, 16, "#a0a0a0")->setText(QString::fromLatin1(Keys));
 
-    const QString notesFile = QString::fromLatin1(HostNotes::FileName);
+    const QString notesFile = QString::fromLatin1(game::AnswersFileName);
     if (QFileInfo::exists(notesFile)) {
         QString error;
         notes_ = HostNotes::read(notesFile, error);

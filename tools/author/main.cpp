@@ -28,7 +28,6 @@
 
 namespace {
 
-constexpr char AnswersFile[] = "answers.json";
 constexpr char HostSheetFile[] = "host.pdf";
 
 void say(FILE *stream, const QString &message)
@@ -154,7 +153,7 @@ int main(int argc, char *argv[])
         }
     }
     folder.addCopy(QString::fromLatin1(game::TrackFileName), game.music);
-    folder.add(QString::fromLatin1(AnswersFile), answersFile(game));
+    folder.add(QString::fromLatin1(game::AnswersFileName), answersFile(game));
     const QByteArray sheet = HostSheet(game).pdf();
     if (sheet.isEmpty()) {
         say(stderr, QStringLiteral("trimbola-author: the web engine could not print the host sheet %1")
@@ -206,7 +205,7 @@ int main(int argc, char *argv[])
     say(stdout, QStringLiteral("Wrote %1: %2, %3 pages, %4, %5, %6")
                         .arg(QDir::toNativeSeparators(outPath), QString::fromLatin1(game::ThemeFileName))
                         .arg(pageNames.size())
-                        .arg(QString::fromLatin1(game::TrackFileName), QString::fromLatin1(AnswersFile),
+                        .arg(QString::fromLatin1(game::TrackFileName), QString::fromLatin1(game::AnswersFileName),
                              QString::fromLatin1(HostSheetFile)));
     return 0;
 }

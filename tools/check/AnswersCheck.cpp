@@ -14,12 +14,12 @@ AnswersCheck::AnswersCheck(const QDir &folder)
 
 bool AnswersCheck::applies() const
 {
-    return QFileInfo::exists(folder_.filePath(QString::fromLatin1(HostNotes::FileName)));
+    return QFileInfo::exists(folder_.filePath(QString::fromLatin1(game::AnswersFileName)));
 }
 
 Report::Row AnswersCheck::check() const
 {
-    Report::Row row{QString::fromLatin1(HostNotes::FileName)};
+    Report::Row row{QString::fromLatin1(game::AnswersFileName)};
     QString error;
     const std::optional<HostNotes> notes = HostNotes::read(folder_.filePath(row.file), error);
     if (!notes) {

@@ -10,7 +10,6 @@
 #include "ContentFiles.h"
 #include "Diagnostics.h"
 #include "EngineCheck.h"
-#include "HostNotes.h"
 #include "PageCheck.h"
 #include "RegularFile.h"
 #include "Report.h"
@@ -112,7 +111,7 @@ int main(int argc, char *argv[])
     }
     report.add(TrackCheck(folder).check());
     if (const AnswersCheck answers(folder); answers.applies())
-        report.add(limit.judge(QString::fromLatin1(HostNotes::FileName), [answers] { return answers.check(); }));
+        report.add(limit.judge(QString::fromLatin1(game::AnswersFileName), [answers] { return answers.check(); }));
 
     std::fputs(report.table().toUtf8().constData(), stdout);
     const int status = report.gameRunsWell() ? 0 : 1;
