@@ -43,7 +43,6 @@ constexpr int LookEveryMs = 20;
 // A point of the page, in the view, away from the fixtures' picture.
 constexpr QPoint PagePoint(5, 400);
 constexpr int Cells = game::Rows * game::Columns;
-constexpr int Questions = game::Rows * (game::Columns - 1);
 
 // The question window's strip and its six buttons, in the window's own
 // coordinates; the strip's double click dismisses only away from the buttons.
@@ -307,7 +306,7 @@ Action TestMonkey::choose()
                 {unopened.empty() ? 0 : 20, [&] { return clickOne(unopened); }},
                 {3, [] { return Action{Move::Look}; }},
             });
-        } else if (model_.asked < Questions) {
+        } else if (model_.asked < game::Questions) {
             options.push_back({40, [&] { return clickOne(unopened); }});
         } else {
             // Every question is used: the monkey clicks on a little, then the next game.
