@@ -75,7 +75,6 @@ QByteArray quotedPrintable(const QByteArray &text)
     return encoded + line;
 }
 
-
 QByteArray locallySavedPage(LocalSaving saving, const QColor &background, const QColor &picture)
 {
     QByteArray page, style, image, boundary = "----=_NextPart_000_0000_01D6A1B2.3C4D5E60";
