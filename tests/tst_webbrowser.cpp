@@ -221,6 +221,7 @@ private slots:
     void notARegularFileShowsBlank();
     void keptPictureIsTheLivePage_data();
     void keptPictureIsTheLivePage();
+    void livePageTakesOverFromItsKeptPicture();
     void changedPageShowsItsNewContent_data();
     void changedPageShowsItsNewContent();
     void pageTheEngineCannotDrawIsNotKept();
@@ -239,9 +240,11 @@ private:
                              const std::function<bool(const QImage &)> &complete, const char *what);
 
     // With the window hidden, as between questions, keeps the page and waits
-    // until it is kept; then navigates and shows it, and gives the first frame
-    // on the screen and the engine's drawing of the live page once loaded.
-    QString keepAndShow(const QString &path, QImage &first, QImage &live);
+    // until it is kept; then navigates and shows it, waits for the cover to
+    // lift, and gives the first frame on the screen, the engine's drawing of
+    // the live page, and whether the cover lifted on a frame of it rather
+    // than on its wait for a page that looks like the one before.
+    QString keepAndShow(const QString &path, QImage &first, QImage &live, bool &liftedOnFrame);
 
     QTemporaryDir folder_;
     std::unique_ptr<TForm> form_;
@@ -646,7 +649,7 @@ void TestWebBrowser::notARegularFileShowsBlank()
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
 }
 
-QString TestWebBrowser::keepAndShow(const QString &path, QImage &first, QImage &live)
+QString TestWebBrowser::keepAndShow(const QString &path, QImage &first, QImage &live, bool &liftedOnFrame)
 {
     form_->Close();
     QCoreApplication::processEvents();
@@ -654,6 +657,13 @@ QString TestWebBrowser::keepAndShow(const QString &path, QImage &first, QImage &
     if (!QTest::qWaitFor([&] { return browser_->PageKept(path); }, 20000))
         return "the page was not kept within 20 s";
     auto *view = qobject_cast<QWebEngineView *>(browser_->Widget());
+    auto *cover = view->findChild<QWidget *>(QStringLiteral("PageCover"), Qt::FindDirectChildrenOnly);
+    auto *wait = cover ? cover->findChild<QTimer *>(QStringLiteral("UncoverAnyway")) : nullptr;
+    if (!wait)
+        return "the view has no cover with its wait";
+    liftedOnFrame = true;
+    const auto waitedOut = connect(wait, &QTimer::timeout, [&liftedOnFrame] { liftedOnFrame = false; });
+    const auto disconnectWait = qScopeGuard([waitedOut] { disconnect(waitedOut); });
     bool loaded = false;
     const auto watch = connect(view->page(), &QWebEnginePage::loadFinished, [&loaded] { loaded = true; });
     ScreenCamera camera(QRect(view->mapToGlobal(QPoint()), view->size()));
@@ -672,6 +682,8 @@ QString TestWebBrowser::keepAndShow(const QString &path, QImage &first, QImage &
     camera.stop();
     if (!done)
         return "the page did not load within 10 s";
+    if (!QTest::qWaitFor([cover] { return cover->isHidden(); }, 10000))
+        return "the cover was still up 10 s after the page had loaded";
     QTest::qWait(500);
     // The engine's own drawing of the live page, under the cover or not.
     auto *drawing = qobject_cast<QQuickWidget *>(view->focusProxy());
@@ -696,7 +708,8 @@ void TestWebBrowser::keptPictureIsTheLivePage()
     QFETCH(QString, path);
     QFETCH(QRgb, background);
     QImage first, live;
-    const QString problem = keepAndShow(path, first, live);
+    bool liftedOnFrame = false;
+    const QString problem = keepAndShow(path, first, live, liftedOnFrame);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
     // In the window's first frame, in the cover's place.
     QVERIFY2(at(first, inBackground) == background,
@@ -704,6 +717,23 @@ void TestWebBrowser::keptPictureIsTheLivePage()
                             .arg(QColor(at(first, inBackground)).name())));
     const QString differ = differences(first, live);
     QVERIFY2(differ.isEmpty(), qPrintable("the kept picture and the live page: " + differ));
+}
+
+// The live page is there to be scrolled, and its frame is new to the view
+// even when it comes on the screen before the engine has said the page
+// changed: the cover goes on it, not on the wait for a page that looks like
+// the one before.
+void TestWebBrowser::livePageTakesOverFromItsKeptPicture()
+{
+    const QString path = writePage("taken over.mht", yellow, red);
+    const QString problem = navigateAndWatch(pageA_, true, 0xFF123456, backgroundOf(red), pageOf(red, blue), "before");
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    QImage first, live;
+    bool liftedOnFrame = false;
+    const QString shown = keepAndShow(path, first, live, liftedOnFrame);
+    QVERIFY2(shown.isEmpty(), qPrintable(shown));
+    QVERIFY2(liftedOnFrame, "the cover stayed over the live page until its wait for a page that looks like the one before");
+    QVERIFY2(pageOf(yellow, red)(live), "the live page is not the page asked for");
 }
 
 void TestWebBrowser::changedPageShowsItsNewContent_data()
@@ -720,7 +750,8 @@ void TestWebBrowser::changedPageShowsItsNewContent()
     QFETCH(QString, change);
     const QString path = writePage("changed " + change + ".mht", red, blue);
     QImage first, live;
-    QString problem = keepAndShow(path, first, live);
+    bool liftedOnFrame = false;
+    QString problem = keepAndShow(path, first, live, liftedOnFrame);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
     struct stat before {};
     QCOMPARE(stat(QFile::encodeName(path).constData(), &before), 0);

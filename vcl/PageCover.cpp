@@ -30,6 +30,10 @@ bool IsOneColour(const QImage &picture)
 PageCover::PageCover(QWidget *view, std::function<QQuickWidget *()> drawing)
     : QWidget(view), drawing_(std::move(drawing)), fallback_(new QTimer(this))
 {
+    // By these names a test of the real view tells a lift on the new page's
+    // frame from one on the wait.
+    setObjectName(QStringLiteral("PageCover"));
+    fallback_->setObjectName(QStringLiteral("UncoverAnyway"));
     setAutoFillBackground(true);
     fallback_->setSingleShot(true);
     fallback_->setInterval(UncoverAnywayMs);
@@ -82,13 +86,18 @@ void PageCover::PageAsked(const QImage &picture)
 // The picture on view is taken as old: the page before may have drawn it
 // since the new one was asked for, and the engine gives no sign that tells it
 // from the new page's first frame, which, when it comes first, is uncovered
-// only by the fallback.
+// only by the fallback. The new page's kept picture is that sign: on view, it
+// is the new page's first frame, which the engine may draw before it says
+// the page has changed.
 void PageCover::PageArrived()
 {
     if (!waiting_ || loaded_)
         return;
-    if (QQuickWidget *drawing = drawing_(); drawing && drawing->isVisible())
-        Remember(drawing);
+    if (QQuickWidget *drawing = drawing_(); drawing && drawing->isVisible()) {
+        Draw(drawing, latest_);
+        if (latest_ != picture_)
+            previous_.swap(latest_);
+    }
     PageLoaded();
 }
 
