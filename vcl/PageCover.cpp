@@ -13,7 +13,6 @@ namespace {
 // an empty view, stays covered.
 constexpr int UncoverAnywayMs = 2000;
 
-
 } // namespace
 
 bool IsOneColour(const QImage &picture)
