@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -38,6 +39,27 @@ struct CommandLine {
 void say(FILE *stream, const QString &text)
 {
     std::fputs(text.toLocal8Bit().constData(), stream);
+}
+
+// Qt's parser names the program in its usage line only once Qt's application
+// object is made, and the answers that need no screen come before it.
+QString helpText(const QCommandLineParser &parser, const QStringList &arguments)
+{
+    return parser.helpText().replace(QStringLiteral("<executable_name>"), arguments.constFirst());
+}
+
+// Qt's application object takes Qt's own options (-platform, -style,
+// -reverse ...) from the command line, so until it is made an option the
+// parser does not know may be one of them. It can be made only with a display
+// or a platform chosen for Qt; without either Qt stops the program there.
+bool qtCanStart(const QStringList &arguments)
+{
+    if (!qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+        || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        return true;
+    return std::ranges::any_of(arguments, [](const QString &argument) {
+        return argument == u"-platform" || argument == u"--platform" || argument == u"-display" || argument == u"--display";
+    });
 }
 
 QString screenList()
@@ -73,7 +95,11 @@ QScreen *findScreen(const QString &wanted)
     return nullptr;
 }
 
-std::optional<int> readCommandLine(const QStringList &arguments, CommandLine &commandLine)
+// Judges the command line in the order the program answers it. Without the
+// screens (before Qt's application object is made) it leaves to the judgement
+// with them what needs the screens, and an option it does not know where Qt
+// may yet take it.
+std::optional<int> readCommandLine(const QStringList &arguments, CommandLine &commandLine, bool withScreens)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
@@ -97,20 +123,25 @@ std::optional<int> readCommandLine(const QStringList &arguments, CommandLine &co
     parser.addPositionalArgument(QStringLiteral("FOLDER"), QStringLiteral("The game's content folder."),
                                  QStringLiteral("[FOLDER]"));
 
-    if (!parser.parse(arguments) || parser.positionalArguments().size() > 1) {
+    const bool parsed = parser.parse(arguments);
+    if (!parsed && !withScreens && qtCanStart(arguments))
+        return std::nullopt;
+    if (!parsed || parser.positionalArguments().size() > 1) {
         const QString error = parser.errorText().isEmpty() ? QStringLiteral("more than one folder given")
                                                            : parser.errorText();
-        say(stderr, QStringLiteral("trimbola: %1\n%2").arg(error, parser.helpText()));
+        say(stderr, QStringLiteral("trimbola: %1\n%2").arg(error, helpText(parser, arguments)));
         return UsageError;
     }
     if (parser.isSet(help)) {
-        say(stdout, parser.helpText() + QString::fromLatin1(Keys));
+        say(stdout, helpText(parser, arguments) + QString::fromLatin1(Keys));
         return 0;
     }
     if (parser.isSet(version)) {
         say(stdout, QStringLiteral("trimbola " TRIMBOLA_VERSION "\n"));
         return 0;
     }
+    if (!withScreens && (parser.isSet(listScreens) || parser.isSet(screen) || parser.isSet(hostScreen)))
+        return std::nullopt;
     if (parser.isSet(listScreens)) {
         say(stdout, screenList() + u'\n');
         return 0;
@@ -142,10 +173,19 @@ std::optional<int> readCommandLine(const QStringList &arguments, CommandLine &co
 
 } // namespace
 
+std::optional<int> answerWithoutScreen(int argc, char *argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    CommandLine commandLine;
+    return readCommandLine(arguments, commandLine, false);
+}
+
 std::optional<int> startGame(const QStringList &arguments)
 {
     CommandLine commandLine;
-    if (const auto exitCode = readCommandLine(arguments, commandLine))
+    if (const auto exitCode = readCommandLine(arguments, commandLine, true))
         return exitCode;
     if (!commandLine.folder.isEmpty()) {
         try {

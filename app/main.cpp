@@ -6,6 +6,8 @@
 
 int main(int argc, char *argv[])
 {
+    if (const auto exitCode = answerWithoutScreen(argc, argv))
+        return *exitCode;
     return RunProgram(argc, argv, [] {
         if (const auto exitCode = startGame(QCoreApplication::arguments()))
             return *exitCode;

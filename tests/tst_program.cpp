@@ -46,13 +46,34 @@ struct Said {
     QString errors;
 };
 
-Said runGame(const QStringList &arguments)
+Said runGame(const QStringList &arguments, const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
 {
     QProcess game;
+    game.setProcessEnvironment(environment);
     game.start(TRIMBOLA_EXECUTABLE, arguments);
-    if (!game.waitForFinished(15000) || game.exitStatus() != QProcess::NormalExit)
-        return {};
-    return {game.exitCode(), QString::fromUtf8(game.readAllStandardOutput()), QString::fromUtf8(game.readAllStandardError())};
+    const bool ended = game.waitForFinished(15000) && game.exitStatus() == QProcess::NormalExit;
+    return {ended ? game.exitCode() : -1, QString::fromUtf8(game.readAllStandardOutput()),
+            QString::fromUtf8(game.readAllStandardError())};
+}
+
+// A host's ssh session or a packager's script: no display, and no platform of
+// Qt's chosen for it.
+QProcessEnvironment withoutDisplay()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(name);
+    return environment;
+}
+
+// The same answer, whether the program has a display or not.
+void sameWithoutDisplay(const QStringList &arguments, const Said &said)
+{
+    const Said without = runGame(arguments, withoutDisplay());
+    QVERIFY2(without.exitCode == said.exitCode, qPrintable(QString("exit code %1 without a display, %2 with one; it said: %3")
+                                                                   .arg(without.exitCode).arg(said.exitCode).arg(without.errors)));
+    QCOMPARE(without.output, said.output);
+    QCOMPARE(without.errors, said.errors);
 }
 
 // The board at 1920 x 1080: the start button, the first theme's 100, and a
@@ -234,57 +255,73 @@ void TestProgram::badArgumentsExitWithTwo_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("message");
+    // Whether the program gives the same answer without a display, as it
+    // does where it needs no screen to judge.
+    QTest::addColumn<bool>("withoutDisplay");
     const QString file = QStringLiteral(TRIMBOLA_DEMO_DIR "/tema.txt");
-    QTest::newRow("missing folder") << QStringList{"/nowhere/game"} << "trimbola: there is no folder /nowhere/game\n";
-    QTest::newRow("a file as folder") << QStringList{file} << "trimbola: " + QRegularExpression::escape(file) + " is not a folder\n";
+    QTest::newRow("missing folder") << QStringList{"/nowhere/game"} << "trimbola: there is no folder /nowhere/game\n" << true;
+    QTest::newRow("a file as folder") << QStringList{file} << "trimbola: " + QRegularExpression::escape(file) + " is not a folder\n"
+                                      << true;
     QTest::newRow("unknown option") << QStringList{"--fullscreen", TRIMBOLA_DEMO_DIR}
-                                    << "trimbola: Unknown option 'fullscreen'.\nUsage: .*\\[FOLDER\\]";
-    QTest::newRow("two folders") << QStringList{TRIMBOLA_DEMO_DIR, TRIMBOLA_DEMO_DIR} << "trimbola: more than one folder given\nUsage: ";
+                                    << "trimbola: Unknown option 'fullscreen'.\nUsage: .*trimbola \\[options\\] \\[FOLDER\\]" << true;
+    QTest::newRow("two folders") << QStringList{TRIMBOLA_DEMO_DIR, TRIMBOLA_DEMO_DIR}
+                                 << "trimbola: more than one folder given\nUsage: .*trimbola \\[options\\]" << true;
     QTest::newRow("unknown screen") << QStringList{"--screen", "PROJECTOR", TRIMBOLA_DEMO_DIR}
-                                    << "trimbola: no screen \"PROJECTOR\"; the screens are: 1 \".*\" 1920 x 1080 at 0,0, primary\n";
-    QTest::newRow("screen 2 of 1") << QStringList{"--screen", "2", TRIMBOLA_DEMO_DIR} << "trimbola: no screen \"2\"";
+                                    << "trimbola: no screen \"PROJECTOR\"; the screens are: 1 \".*\" 1920 x 1080 at 0,0, primary\n"
+                                    << false;
+    QTest::newRow("screen 2 of 1") << QStringList{"--screen", "2", TRIMBOLA_DEMO_DIR} << "trimbola: no screen \"2\"" << false;
+    // Qt's option gives it the screens it needs without a display.
     QTest::newRow("screen 3 of 2") << twoScreens() + QStringList{"--screen", "3", TRIMBOLA_DEMO_DIR}
                                    << "trimbola: no screen \"3\"; the screens are: 1 \"LAPTOP\" 1280 x 720 at 0,0, primary; "
-                                      "2 \"PROJECTOR\" 1920 x 1080 at 1280,0\n$";
+                                      "2 \"PROJECTOR\" 1920 x 1080 at 1280,0\n$" << true;
     // The screen is found by its name; then the folder is looked at.
     QTest::newRow("screen by name") << twoScreens() + QStringList{"--screen", "PROJECTOR", "/nowhere"}
-                                    << "trimbola: there is no folder /nowhere\n$";
+                                    << "trimbola: there is no folder /nowhere\n$" << true;
+    QTest::newRow("unknown option beside Qt's") << twoScreens() + QStringList{"--fullscreen"}
+                                                << "trimbola: Unknown option 'fullscreen'.\nUsage: " << true;
 }
 
 void TestProgram::badArgumentsExitWithTwo()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QString, message);
+    QFETCH(bool, withoutDisplay);
     const Said said = runGame(arguments);
     QCOMPARE(said.exitCode, 2);
     QVERIFY2(said.errors.contains(QRegularExpression('^' + message)), qPrintable(said.errors));
     QCOMPARE(said.output, QString());
+    if (withoutDisplay)
+        sameWithoutDisplay(arguments, said);
 }
 
 void TestProgram::informationOptions_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("output");
+    QTest::addColumn<bool>("withoutDisplay");
     QTest::newRow("help") << QStringList{"--help"}
                           << "^Usage: .*trimbola \\[options\\] \\[FOLDER\\]\n(.*\n)*  --screen <NAME\\|N> (.*\n)*"
-                             "Keys, while a question is up:\n(.*\n)*  Escape ";
-    QTest::newRow("-h") << QStringList{"-h"} << "^Usage: ";
-    QTest::newRow("version") << QStringList{"--version"} << "^trimbola \\d+\\.\\d+\n$";
-    QTest::newRow("list screens") << QStringList{"--list-screens"} << "^1 \".*\" 1920 x 1080 at 0,0, primary\n$";
+                             "Keys, while a question is up:\n(.*\n)*  Escape " << true;
+    QTest::newRow("-h") << QStringList{"-h"} << "^Usage: " << true;
+    QTest::newRow("version") << QStringList{"--version"} << "^trimbola \\d+\\.\\d+\n$" << true;
+    QTest::newRow("list screens") << QStringList{"--list-screens"} << "^1 \".*\" 1920 x 1080 at 0,0, primary\n$" << false;
     // Qt takes its own options first: here the platform without screens of its own.
     QTest::newRow("Qt's -platform") << QStringList{"-platform", "offscreen", "--list-screens"}
-                                    << "^1 \".*\" 800 x 800 at 0,0, primary\n$";
+                                    << "^1 \".*\" 800 x 800 at 0,0, primary\n$" << true;
     QTest::newRow("two screens") << twoScreens() + QStringList{"--list-screens"}
-                                 << "^1 \"LAPTOP\" 1280 x 720 at 0,0, primary\n2 \"PROJECTOR\" 1920 x 1080 at 1280,0\n$";
+                                 << "^1 \"LAPTOP\" 1280 x 720 at 0,0, primary\n2 \"PROJECTOR\" 1920 x 1080 at 1280,0\n$" << true;
 }
 
 void TestProgram::informationOptions()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QString, output);
+    QFETCH(bool, withoutDisplay);
     const Said said = runGame(arguments);
     QCOMPARE(said.exitCode, 0);
     QVERIFY2(said.output.contains(QRegularExpression(output)), qPrintable(said.output));
+    if (withoutDisplay)
+        sameWithoutDisplay(arguments, said);
 }
 
 QTEST_GUILESS_MAIN(TestProgram)
