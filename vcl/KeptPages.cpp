@@ -1,9 +1,11 @@
 #include "KeptPages.h"
 #include "PageCover.h"
+#include "RegularFile.h"
 #include "WebArchive.h"
 
 #include <QDir>
 #include <QEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QQuickWidget>
 #include <QQuickWindow>
@@ -13,10 +15,10 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
-#include <sys/stat.h>
+#include <malloc.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
@@ -28,8 +30,13 @@ constexpr int SettledMs = 80;
 constexpr int LoadGiveUpMs = 10000;
 constexpr int DrawGiveUpMs = 3000;
 
-// A run of one colour: the colour, then its length in pixels.
-constexpr int RunBytes = sizeof(QRgb) + sizeof(quint16);
+// A picture made compact is a byte that says what follows, then colours of
+// three bytes each: below RunFlag, that many pixels and one more, one by one;
+// from RunFlag, with the byte after it, a run of one colour as long.
+constexpr int ColourBytes = 3;
+constexpr uchar RunFlag = 0x80;
+constexpr qsizetype LongestSingles = RunFlag;
+constexpr qsizetype LongestRun = RunFlag << 8;
 
 QString PathKey(const QString &path)
 {
@@ -41,46 +48,68 @@ size_t HashOf(const QImage &picture)
     return picture.isNull() ? 0 : qHashBits(picture.constBits(), size_t(picture.sizeInBytes()));
 }
 
-QImage DrawingOf(QWebEngineView *view)
-{
-    auto *drawing = qobject_cast<QQuickWidget *>(view->focusProxy());
-    if (!drawing || drawing->size().isEmpty())
-        return {};
-    QImage picture(drawing->size(), QImage::Format_RGB32);
-    picture.fill(Qt::black);
-    drawing->render(&picture);
-    return picture;
-}
-
 // Most pages are a few large areas of one colour, text and a picture or two.
-QByteArray RunsOf(const QImage &picture)
+// Writes the picture made compact into `runs`, unless it would take more
+// than `bound` bytes.
+bool RunsOf(const QImage &picture, qsizetype bound, QByteArray &runs)
 {
+    runs.resize(bound);
+    char *out = runs.data();
+    const char *const limit = out + bound;
+    const auto put = [&out](QRgb colour) {
+        *out++ = char(qRed(colour));
+        *out++ = char(qGreen(colour));
+        *out++ = char(qBlue(colour));
+    };
     const auto *pixels = reinterpret_cast<const QRgb *>(picture.constBits());
     const auto *end = pixels + picture.sizeInBytes() / qsizetype(sizeof(QRgb));
-    QByteArray runs;
+    // The pixels since the last run, not yet written.
+    const QRgb *singles = pixels;
+    const auto putSingles = [&](const QRgb *upTo) {
+        for (qsizetype count; (count = std::min<qsizetype>(upTo - singles, LongestSingles)) > 0; singles += count) {
+            if (limit - out < 1 + count * ColourBytes)
+                return false;
+            *out++ = char(count - 1);
+            std::for_each(singles, singles + count, put);
+        }
+        return true;
+    };
     while (pixels < end) {
         const QRgb colour = *pixels;
-        const auto *next = std::find_if(pixels, std::min(end, pixels + 0xffff), [colour](QRgb p) { return p != colour; });
-        const auto length = quint16(next - pixels);
-        char run[RunBytes];
-        std::memcpy(run, &colour, sizeof colour);
-        std::memcpy(run + sizeof colour, &length, sizeof length);
-        runs.append(run, RunBytes);
+        const auto *next = std::find_if(pixels + 1, std::min(end, pixels + LongestRun), [colour](QRgb p) { return p != colour; });
+        if (next - pixels > 1) {
+            if (!putSingles(pixels) || limit - out < 2 + ColourBytes)
+                return false;
+            const auto length = next - pixels - 1;
+            *out++ = char(RunFlag | length >> 8);
+            *out++ = char(length & 0xff);
+            put(colour);
+            singles = next;
+        }
         pixels = next;
     }
-    return runs;
+    if (!putSingles(end))
+        return false;
+    runs.resize(out - runs.constData());
+    return true;
 }
 
 QImage PictureOf(const QByteArray &runs, QSize size)
 {
     QImage picture(size, QImage::Format_RGB32);
     auto *pixels = reinterpret_cast<QRgb *>(picture.bits());
-    for (const char *run = runs.constData(), *end = run + runs.size(); run < end; run += RunBytes) {
-        QRgb colour;
-        quint16 length;
-        std::memcpy(&colour, run, sizeof colour);
-        std::memcpy(&length, run + sizeof colour, sizeof length);
-        pixels = std::fill_n(pixels, length, colour);
+    const auto *in = reinterpret_cast<const uchar *>(runs.constData());
+    const auto colour = [](const uchar *at) { return qRgb(at[0], at[1], at[2]); };
+    for (const auto *end = in + runs.size(); in < end;) {
+        const uchar head = *in++;
+        if (head & RunFlag) {
+            const int length = ((head & ~RunFlag) << 8 | *in++) + 1;
+            pixels = std::fill_n(pixels, length, colour(in));
+            in += ColourBytes;
+        } else {
+            for (int count = head + 1; count > 0; --count, in += ColourBytes)
+                *pixels++ = colour(in);
+        }
     }
     return picture;
 }
@@ -94,12 +123,17 @@ bool KeptPages::Stamp::operator==(const Stamp &other) const
         && same(changed, other.changed);
 }
 
+KeptPages::Stamp KeptPages::StampOf(const struct stat &status)
+{
+    return {status.st_dev, status.st_ino, status.st_size, status.st_mtim, status.st_ctim};
+}
+
 bool KeptPages::StampOf(const QString &path, Stamp &stamp)
 {
     struct stat status {};
     if (::stat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISREG(status.st_mode))
         return false;
-    stamp = {status.st_dev, status.st_ino, status.st_size, status.st_mtim, status.st_ctim};
+    stamp = StampOf(status);
     return true;
 }
 
@@ -200,22 +234,49 @@ void KeptPages::MakeView()
     connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) { LoadingChanged(info); });
 }
 
+const QImage &KeptPages::Drawing()
+{
+    auto *drawing = qobject_cast<QQuickWidget *>(view_->focusProxy());
+    if (!drawing || drawing->size().isEmpty()) {
+        drawing_ = QImage();
+        return drawing_;
+    }
+    if (drawing_.size() != drawing->size())
+        drawing_ = QImage(drawing->size(), QImage::Format_RGB32);
+    drawing_.fill(Qt::black);
+    drawing->render(&drawing_);
+    return drawing_;
+}
+
 void KeptPages::Next()
 {
     if (paused_ || !path_.isEmpty())
         return;
     while (!waiting_.isEmpty()) {
         const QString path = waiting_.takeFirst();
-        if (kept_.count(path) || !StampOf(path, stamp_))
+        if (kept_.count(path))
             continue;
+        const OpenedFile opened = OpenRegularFile(path);
+        if (opened.fd < 0)
+            continue;
+        QFile file;
+        if (!file.open(opened.fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+            ::close(opened.fd);
+            continue;
+        }
+        // The stamp is of the very file read.
+        struct stat status {};
+        if (::fstat(opened.fd, &status) != 0 || status.st_size > LargestPage)
+            continue;
+        stamp_ = StampOf(status);
         path_ = path;
-        copy_ = EngineCopy(path);
+        copy_ = EngineCopy(file);
         source_ = QUrl::fromLocalFile(copy_ ? copy_->fileName() : path);
         if (!view_)
             MakeView();
         else if (view_->size() != size_)
             view_->resize(size_);
-        before_ = HashOf(DrawingOf(view_.get()));
+        before_ = HashOf(Drawing());
         loaded_ = false;
         giveUp_->start(LoadGiveUpMs);
         // Zoom belongs to the profile the question's view shares.
@@ -223,8 +284,15 @@ void KeptPages::Next()
         view_->load(source_);
         return;
     }
-    // Every page is drawn: the view and what its renderer holds for it go.
+    if (!view_)
+        return;
+    // Every page is drawn: the view, what the renderer holds for it and the
+    // memory the drawing took go, the last of it from the heap, which would
+    // keep it for more pages that never come.
     view_.reset();
+    drawing_ = QImage();
+    runs_ = QByteArray();
+    malloc_trim(0);
 }
 
 void KeptPages::LoadingChanged(const QWebEngineLoadingInfo &info)
@@ -248,13 +316,13 @@ void KeptPages::FrameDrawn()
 
 void KeptPages::Settled()
 {
-    const QImage picture = DrawingOf(view_.get());
+    const QImage &picture = Drawing();
     // Still the page before, or an empty view: the engine has more to draw.
     if (picture.size() != size_ || HashOf(picture) == before_ || IsOneColour(picture))
         return;
     Stamp now;
-    if (StampOf(path_, now) && now == stamp_)
-        kept_[path_] = {stamp_, size_, RunsOf(picture)};
+    if (StampOf(path_, now) && now == stamp_ && RunsOf(picture, qsizetype(size_.width()) * size_.height(), runs_))
+        kept_[path_] = {stamp_, size_, QByteArray(runs_.constData(), runs_.size())};
     Done();
 }
 

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <ctime>
@@ -24,7 +25,8 @@ class QWebEngineView;
 // Draws the pages a game will show ahead, one at a time in a view of the
 // question's size that is never on screen, and keeps a compact picture of
 // each, so that a question's page can be on view at once while the engine
-// loads it live.
+// loads it live. A page file larger than LargestPage, or whose picture would
+// take more than a byte a pixel, is left to be shown live.
 //
 // A picture stands only for the very file it was drawn from: the same file
 // (device and inode), of the same size and times as when it was drawn, and
@@ -34,6 +36,10 @@ class QWebEngineView;
 // drawing, under the same rules as the question's own view.
 class KeptPages : public QObject {
 public:
+    // Generous for a saved page, and small enough that reading it between
+    // two clicks holds neither up.
+    static constexpr qint64 LargestPage = 16 * 1024 * 1024;
+
     // A view is made for the drawing, with a page of newPage's, while there
     // are pages to draw; its rules ask Source() what it may read.
     KeptPages(std::function<QWebEnginePage *()> newPage, QObject *parent);
@@ -49,8 +55,8 @@ public:
     // What the view is given now: the only file its page may read.
     QUrl Source() const;
     // While a question is on view no other page is begun, so that nothing
-    // draws beside the live page and the zoom the pages share is the host's;
-    // the one being drawn, in a renderer of its own, goes on.
+    // draws beside the live page in the renderer they share and the zoom the
+    // pages share is the host's; the one being drawn goes on.
     void Pause();
     void Resume();
 
@@ -67,13 +73,15 @@ private:
     struct Kept {
         Stamp stamp;
         QSize size;
-        // Runs of one colour, each the colour and its length, row after row.
+        // Runs of one colour and pixels one by one, row after row.
         QByteArray runs;
     };
+    static Stamp StampOf(const struct stat &status);
     static bool StampOf(const QString &path, Stamp &stamp);
     std::map<QString, Kept>::const_iterator Find(const QString &path, QSize size) const;
 
     void MakeView();
+    const QImage &Drawing();
     void Watch(QQuickWidget *drawing);
     void Next();
     void LoadingChanged(const QWebEngineLoadingInfo &info);
@@ -88,6 +96,10 @@ private:
     QTimer *giveUp_;
     QStringList waiting_;
     QSize size_;
+    // What the view shows, and a page's picture being made compact: kept
+    // while pages are drawn, so that each page does not take fresh memory.
+    QImage drawing_;
+    QByteArray runs_;
     // The page being drawn: its path, its stamp before it was read, and what
     // the engine was given for it.
     QString path_;

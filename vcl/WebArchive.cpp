@@ -1,4 +1,5 @@
 #include "WebArchive.h"
+#include "RegularFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,6 +8,8 @@
 #include <algorithm>
 #include <cctype>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -336,8 +339,20 @@ QByteArray EngineArchive(QByteArrayView archive)
 
 std::unique_ptr<QTemporaryFile> EngineCopy(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() == 0)
+    const OpenedFile opened = OpenRegularFile(path);
+    if (opened.fd < 0)
+        return nullptr;
+    QFile file;
+    if (!file.open(opened.fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(opened.fd);
+        return nullptr;
+    }
+    return EngineCopy(file);
+}
+
+std::unique_ptr<QTemporaryFile> EngineCopy(QFile &file)
+{
+    if (file.size() == 0)
         return nullptr;
     // Mapped, not read: an ordinary page is only looked through.
     const uchar *data = file.map(0, file.size());

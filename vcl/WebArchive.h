@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class QFile;
 class QTemporaryFile;
 
 // A copy of a saved page that the web engine can show whole.
@@ -27,5 +28,8 @@ QByteArray EngineArchive(QByteArrayView archive);
 
 // The page file at `path` as the engine is to be given it: null when the file
 // itself will do (or cannot be read, which the engine then reports), else a
-// private temporary copy of EngineArchive's, removed with the object.
+// private temporary copy of EngineArchive's, removed with the object. Only a
+// regular file is read, so that a pipe put in its place cannot hold the read.
 std::unique_ptr<QTemporaryFile> EngineCopy(const QString &path);
+// The same for a page file already open for reading.
+std::unique_ptr<QTemporaryFile> EngineCopy(QFile &file);
