@@ -1,13 +1,17 @@
 #include "Fixtures.h"
+#include "KeptPages.h"
 #include "QuestionPageArea.h"
 #include "TForm.h"
 #include "TWebBrowser.h"
 #include "VclTestMain.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QQuickWidget>
+#include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -225,6 +229,7 @@ private slots:
     void changedPageShowsItsNewContent_data();
     void changedPageShowsItsNewContent();
     void pageTheEngineCannotDrawIsNotKept();
+    void pagesTooLargeToKeepAreLeftToShowLive();
     void noPageIsDrawnAheadWhileAQuestionIsUp();
 
 private:
@@ -788,6 +793,48 @@ void TestWebBrowser::pageTheEngineCannotDrawIsNotKept()
     QTRY_VERIFY2_WITH_TIMEOUT(browser_->PageKept(good), "the page after them was not kept within 30 s", 30000);
     for (const QString &path : bad)
         QVERIFY2(!browser_->PageKept(path), qPrintable(path + " was kept"));
+}
+
+// A page file larger than the bound is not read ahead, whatever it shows,
+// nor is a picture of noise kept, which would take more than a byte a pixel;
+// a page file of the bound's very size is.
+void TestWebBrowser::pagesTooLargeToKeepAreLeftToShowLive()
+{
+    const QByteArray page = mhtmlPage(QColor(green), QColor(red));
+    const QByteArray end = "------=_Part--\r\n";
+    QVERIFY(page.endsWith(end));
+    // A part that nothing shows brings the file to the size.
+    const auto padded = [&](qint64 size) {
+        const QByteArray part = "------=_Part\r\nContent-Type: text/plain\r\n"
+                                "Content-Location: http://fixture.invalid/padding.txt\r\n\r\n";
+        const qsizetype padding = size - page.size() - part.size() - 2;
+        return page.chopped(end.size()) + part + QByteArray(padding, 'x') + "\r\n" + end;
+    };
+    const QString atBound = pages_ + "/at the bound.mht", overBound = pages_ + "/over the bound.mht",
+                  noisy = pages_ + "/noise.mht";
+    QVERIFY(writeFile(atBound, padded(KeptPages::LargestPage)));
+    QVERIFY(writeFile(overBound, padded(KeptPages::LargestPage + 1)));
+    QCOMPARE(QFileInfo(atBound).size(), KeptPages::LargestPage);
+    QCOMPARE(QFileInfo(overBound).size(), KeptPages::LargestPage + 1);
+
+    QImage noise(game::QuestionPageArea.width, game::QuestionPageArea.height, QImage::Format_RGB32);
+    QRandomGenerator generator(17);
+    for (int y = 0; y < noise.height(); ++y)
+        generator.fillRange(reinterpret_cast<quint32 *>(noise.scanLine(y)), noise.width());
+    QByteArray png;
+    QBuffer buffer(&png);
+    QVERIFY(buffer.open(QIODevice::WriteOnly) && noise.save(&buffer, "PNG"));
+    QByteArray noisePage = mhtmlPage(QColor(green), QColor(red));
+    noisePage.replace("style=\"width:200px;height:200px\"", "style=\"display:block\"");
+    const qsizetype pictureAt = noisePage.indexOf("\r\n\r\n", noisePage.indexOf("Content-Type: image/png")) + 4;
+    noisePage = noisePage.left(pictureAt) + base64Lines(png) + end;
+    QVERIFY(writeFile(noisy, noisePage));
+
+    form_->Close();
+    browser_->KeepPages({overBound, noisy, atBound});
+    QTRY_VERIFY2_WITH_TIMEOUT(browser_->PageKept(atBound), "the page at the bound was not kept within 30 s", 30000);
+    QVERIFY2(!browser_->PageKept(overBound), "the page over the bound was kept");
+    QVERIFY2(!browser_->PageKept(noisy), "the picture of noise was kept");
 }
 
 // Nothing draws beside the live page, nor touches the zoom it shares with
