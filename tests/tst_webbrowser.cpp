@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QQuickWidget>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -231,6 +232,8 @@ private slots:
     void pageTheEngineCannotDrawIsNotKept();
     void pagesTooLargeToKeepAreLeftToShowLive();
     void noPageIsDrawnAheadWhileAQuestionIsUp();
+    void windowGoesWhilePagesAreDrawnAhead_data();
+    void windowGoesWhilePagesAreDrawnAhead();
 
 private:
     QString writePage(const QString &name, QRgb background, QRgb picture);
@@ -849,6 +852,31 @@ void TestWebBrowser::noPageIsDrawnAheadWhileAQuestionIsUp()
     QVERIFY2(!browser_->PageKept(page), "a page was drawn ahead while the question was up");
     form_->Close();
     QTRY_VERIFY2_WITH_TIMEOUT(browser_->PageKept(page), "the page was not kept within 20 s of the question's end", 20000);
+}
+
+void TestWebBrowser::windowGoesWhilePagesAreDrawnAhead_data()
+{
+    QTest::addColumn<bool>("inTheWindow");
+    QTest::newRow("the window's widgets go first") << true;
+    QTest::newRow("the control goes first") << false;
+}
+
+// A window goes, with its game or for a new game's, while pages are still
+// drawn ahead: every page on the engine profile they share goes before it,
+// or Qt tears the page's insides out itself.
+void TestWebBrowser::windowGoesWhilePagesAreDrawnAhead()
+{
+    QFETCH(bool, inTheWindow);
+    QTest::failOnWarning(QRegularExpression("WebEnginePage still not deleted"));
+    auto form = std::make_unique<TForm>(nullptr);
+    auto *browser = new TWebBrowser(form.get());
+    if (inTheWindow)
+        browser->SetParent(form.get());
+    browser->SetBounds(0, 0, game::QuestionPageArea.width, game::QuestionPageArea.height);
+    browser->KeepPages({pageA_, pageB_, pageC_});
+    QTRY_VERIFY2_WITH_TIMEOUT(browser->PageKept(pageA_), "the first page was not kept within 20 s", 20000);
+    QVERIFY2(!browser->PageKept(pageC_), "every page was drawn before the window went");
+    form.reset();
 }
 
 int main(int argc, char *argv[])

@@ -96,12 +96,10 @@ TWebBrowser::TWebBrowser(TComponent *AOwner)
 {
     QWebEngineView *web = WebView();
     // Off the record: no cache, cookies or history of a page on disk.
-    auto *profile = new QWebEngineProfile;
-    profile->setUrlRequestInterceptor(new Requests(*this, profile));
-    auto *page = new Page(profile, [this] { return own_; }, web);
-    // The profile has to outlive its page.
-    profile->setParent(page);
-    web->setPage(page);
+    profile_ = std::make_unique<QWebEngineProfile>();
+    profile_->setUrlRequestInterceptor(new Requests(*this, profile_.get()));
+    page_ = std::make_unique<Page>(profile_.get(), [this] { return own_; }, nullptr);
+    web->setPage(page_.get());
     web->setContextMenuPolicy(Qt::NoContextMenu);
     cover_ = new PageCover(web, [this] { return Drawing(); });
     QObject::connect(web->page(), &QWebEnginePage::loadingChanged, web,
@@ -176,9 +174,8 @@ bool TWebBrowser::PageKept(const QString &path) const
 void TWebBrowser::StartKeeping()
 {
     if (!kept_) {
-        QWebEngineProfile *profile = WebView()->page()->profile();
         kept_ = std::make_unique<KeptPages>(
-            [this, profile] { return new Page(profile, [this] { return kept_->Source(); }, nullptr); }, nullptr);
+            [this] { return new Page(profile_.get(), [this] { return kept_->Source(); }, nullptr); }, nullptr);
     }
     kept_->Keep(toKeep_, WebView()->size());
     toKeep_.clear();

@@ -12,6 +12,7 @@ class PageCover;
 class QQuickWidget;
 class QTemporaryFile;
 class QWebEngineLoadingInfo;
+class QWebEngineProfile;
 class QWebEngineView;
 
 // Shows a question's saved page in the control's area, over Qt WebEngine, and
@@ -69,6 +70,9 @@ private:
     void LoadingChanged(const QWebEngineLoadingInfo &info);
     void UrlChanged(const QUrl &url);
 
+    // Every page on it goes before it, however the window, its widgets and the
+    // control go: the view's page and the pages drawn ahead are the control's.
+    std::unique_ptr<QWebEngineProfile> profile_;
     PageCover *cover_ = nullptr;
     QUrl location_;
     // What the engine was given for it: the page's file, the copy of it the
@@ -84,4 +88,7 @@ private:
     // view, before the kept pages' own renderer starts.
     bool engineStarted_ = false;
     QStringList toKeep_;
+    // The view only shows it; it goes first, while the rest of the control
+    // is whole for what the view does as it loses its page.
+    std::unique_ptr<Page> page_;
 };
