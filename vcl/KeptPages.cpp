@@ -31,8 +31,9 @@ constexpr int LoadGiveUpMs = 10000;
 constexpr int DrawGiveUpMs = 3000;
 
 // A picture made compact is a byte that says what follows, then colours of
-// three bytes each: below RunFlag, that many pixels and one more, one by one;
-// from RunFlag, with the byte after it, a run of one colour as long.
+// three bytes each: a byte below RunFlag is the count, less one, of the single
+// pixels that follow; from RunFlag, its other bits and the byte after it are
+// the length, less one, of a run of the one colour that follows.
 constexpr int ColourBytes = 3;
 constexpr uchar RunFlag = 0x80;
 constexpr qsizetype LongestSingles = RunFlag;
