@@ -55,8 +55,8 @@ public:
     // What the view is given now: the only file its page may read.
     QUrl Source() const;
     // While a question is on view no other page is begun, so that nothing
-    // draws beside the live page in the renderer they share and the zoom the
-    // pages share is the host's; the one being drawn goes on.
+    // draws beside the live page and the zoom the pages share is the host's;
+    // the one being drawn, in a renderer of its own, goes on.
     void Pause();
     void Resume();
 

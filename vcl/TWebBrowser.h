@@ -85,7 +85,7 @@ private:
     std::unique_ptr<QTemporaryFile> warmUp_;
     std::unique_ptr<KeptPages> kept_;
     // The engine's renderer is started, and the window that asks for them on
-    // view, before the pages drawn ahead share it.
+    // view, before the pages drawn ahead start theirs.
     bool engineStarted_ = false;
     QStringList toKeep_;
     // The view only shows it; it goes first, while the rest of the control

@@ -18,12 +18,11 @@ void PrepareWebEngine()
     PrepareBareWebEngine();
     // The question window is hidden between questions, and the engine would
     // slow a hidden page's renderer and its timers, so the next page would
-    // come late. The pages drawn ahead share the question's renderer, since
-    // one of their own would hold its memory beside it all the while.
+    // come late. The pages drawn ahead keep a renderer of their own: in the
+    // question's, the layout of a long page being drawn would hold up a click's.
     const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
-            (flags + " --disable-renderer-backgrounding --disable-background-timer-throttling --process-per-site")
-                .trimmed());
+            (flags + " --disable-renderer-backgrounding --disable-background-timer-throttling").trimmed());
     // Qt WebEngine wants its contexts shared before the application object is made.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     // Without a graphics card OpenGL is itself drawn by the processor, and
