@@ -171,6 +171,24 @@ QString differences(const QImage &a, const QImage &b)
     return count == 0 ? QString() : QString("%1 pixels differ, by up to %2").arg(count).arg(largest);
 }
 
+// A page of its background under a picture of noise of this size at its top
+// left; empty when the picture could not be made.
+QByteArray noisePage(QRgb background, QSize size)
+{
+    QImage noise(size, QImage::Format_RGB32);
+    QRandomGenerator generator(17);
+    for (int y = 0; y < noise.height(); ++y)
+        generator.fillRange(reinterpret_cast<quint32 *>(noise.scanLine(y)), noise.width());
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) || !noise.save(&buffer, "PNG"))
+        return {};
+    QByteArray page = mhtmlPage(QColor(background), QColor(red));
+    page.replace("style=\"width:200px;height:200px\"", "style=\"display:block\"");
+    const qsizetype pictureAt = page.indexOf("\r\n\r\n", page.indexOf("Content-Type: image/png")) + 4;
+    return page.left(pictureAt) + base64Lines(png) + "------=_Part--\r\n";
+}
+
 // A local page with a style sheet and a picture beside it, saved by the
 // engine's own MHTML writer in a profile of its own; empty when it failed.
 QByteArray engineSavedPage(const QString &folder, QRgb background, QRgb picture)
@@ -709,6 +727,12 @@ void TestWebBrowser::keptPictureIsTheLivePage_data()
     const QString path = pages_ + "/kept text.mht";
     QVERIFY(!saved.isEmpty() && writeFile(path, saved));
     QTest::newRow("text, a style sheet and a picture, saved by the engine") << path << green;
+    // Long stretches of pixels each unlike the one before, yet well within
+    // what a picture may take.
+    const QString strip = pages_ + "/strip of noise.mht";
+    const QByteArray noise = noisePage(blue, QSize(game::QuestionPageArea.width, 20));
+    QVERIFY(!noise.isEmpty() && writeFile(strip, noise));
+    QTest::newRow("a strip of noise on a plain page") << strip << blue;
 }
 
 void TestWebBrowser::keptPictureIsTheLivePage()
@@ -820,18 +844,8 @@ void TestWebBrowser::pagesTooLargeToKeepAreLeftToShowLive()
     QCOMPARE(QFileInfo(atBound).size(), KeptPages::LargestPage);
     QCOMPARE(QFileInfo(overBound).size(), KeptPages::LargestPage + 1);
 
-    QImage noise(game::QuestionPageArea.width, game::QuestionPageArea.height, QImage::Format_RGB32);
-    QRandomGenerator generator(17);
-    for (int y = 0; y < noise.height(); ++y)
-        generator.fillRange(reinterpret_cast<quint32 *>(noise.scanLine(y)), noise.width());
-    QByteArray png;
-    QBuffer buffer(&png);
-    QVERIFY(buffer.open(QIODevice::WriteOnly) && noise.save(&buffer, "PNG"));
-    QByteArray noisePage = mhtmlPage(QColor(green), QColor(red));
-    noisePage.replace("style=\"width:200px;height:200px\"", "style=\"display:block\"");
-    const qsizetype pictureAt = noisePage.indexOf("\r\n\r\n", noisePage.indexOf("Content-Type: image/png")) + 4;
-    noisePage = noisePage.left(pictureAt) + base64Lines(png) + end;
-    QVERIFY(writeFile(noisy, noisePage));
+    const QByteArray noise = noisePage(green, QSize(game::QuestionPageArea.width, game::QuestionPageArea.height));
+    QVERIFY(!noise.isEmpty() && writeFile(noisy, noise));
 
     form_->Close();
     browser_->KeepPages({overBound, noisy, atBound});
@@ -878,6 +892,7 @@ void TestWebBrowser::windowGoesWhilePagesAreDrawnAhead()
     QVERIFY2(!browser->PageKept(pageC_), "every page was drawn before the window went");
     form.reset();
 }
+
 
 int main(int argc, char *argv[])
 {

@@ -95,24 +95,36 @@ bool RunsOf(const QImage &picture, qsizetype bound, QByteArray &runs)
     return true;
 }
 
+// Null unless the runs fill the picture exactly, so that a slip in them shows
+// the page live rather than writes past the picture.
 QImage PictureOf(const QByteArray &runs, QSize size)
 {
     QImage picture(size, QImage::Format_RGB32);
+    if (picture.isNull())
+        return {};
     auto *pixels = reinterpret_cast<QRgb *>(picture.bits());
+    const auto *const last = pixels + qsizetype(size.width()) * size.height();
     const auto *in = reinterpret_cast<const uchar *>(runs.constData());
+    const auto *const end = in + runs.size();
     const auto colour = [](const uchar *at) { return qRgb(at[0], at[1], at[2]); };
-    for (const auto *end = in + runs.size(); in < end;) {
+    while (in < end) {
         const uchar head = *in++;
-        if (head & RunFlag) {
-            const int length = ((head & ~RunFlag) << 8 | *in++) + 1;
+        const bool run = head & RunFlag;
+        if (run && in == end)
+            return {};
+        const qsizetype length = run ? ((head & ~RunFlag) << 8 | *in++) + 1 : head + 1;
+        const qsizetype colours = run ? 1 : length;
+        if (end - in < colours * ColourBytes || last - pixels < length)
+            return {};
+        if (run) {
             pixels = std::fill_n(pixels, length, colour(in));
             in += ColourBytes;
         } else {
-            for (int count = head + 1; count > 0; --count, in += ColourBytes)
+            for (const auto *const upTo = pixels + length; pixels < upTo; in += ColourBytes)
                 *pixels++ = colour(in);
         }
     }
-    return picture;
+    return pixels == last ? picture : QImage();
 }
 
 } // namespace
