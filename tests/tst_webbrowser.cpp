@@ -800,6 +800,10 @@ void TestWebBrowser::changedPageShowsItsNewContent()
     problem = navigateAndWatch(path, true, red, backgroundOf(yellow), pageOf(yellow, blue), "changed page");
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
     QVERIFY(!browser_->PageKept(path));
+    // Asked for again, the page is drawn as it is now.
+    form_->Close();
+    browser_->KeepPages({path});
+    QTRY_VERIFY2_WITH_TIMEOUT(browser_->PageKept(path), "the changed page was not drawn again within 20 s", 20000);
 }
 
 void TestWebBrowser::pageTheEngineCannotDrawIsNotKept()

@@ -267,8 +267,10 @@ void KeptPages::Next()
         return;
     while (!waiting_.isEmpty()) {
         const QString path = waiting_.takeFirst();
-        if (kept_.count(path))
+        if (Find(path, size_) != kept_.end())
             continue;
+        // A picture of the page as it was before a change stands for nothing.
+        kept_.erase(path);
         const OpenedFile opened = OpenRegularFile(path);
         if (opened.fd < 0)
             continue;
