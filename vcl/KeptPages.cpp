@@ -16,7 +16,6 @@
 #include <QWebEngineView>
 
 #include <malloc.h>
-#include <unistd.h>
 
 #include <algorithm>
 
@@ -271,17 +270,12 @@ void KeptPages::Next()
             continue;
         // A picture of the page as it was before a change stands for nothing.
         kept_.erase(path);
-        const OpenedFile opened = OpenRegularFile(path);
-        if (opened.fd < 0)
-            continue;
         QFile file;
-        if (!file.open(opened.fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-            ::close(opened.fd);
+        if (!OpenRegularFile(path, file))
             continue;
-        }
         // The stamp is of the very file read.
         struct stat status {};
-        if (::fstat(opened.fd, &status) != 0 || status.st_size > LargestPage)
+        if (::fstat(file.handle(), &status) != 0 || status.st_size > LargestPage)
             continue;
         stamp_ = StampOf(status);
         path_ = path;

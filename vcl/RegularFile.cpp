@@ -66,3 +66,14 @@ OpenedFile OpenRegularFile(const QString &path)
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return {fd, {}, true};
 }
+
+bool OpenRegularFile(const QString &path, QFile &file)
+{
+    const OpenedFile opened = OpenRegularFile(path);
+    if (opened.fd < 0)
+        return false;
+    if (file.open(opened.fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        return true;
+    ::close(opened.fd);
+    return false;
+}

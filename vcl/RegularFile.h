@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QFile;
+
 // Opens a content file for reading only when it is a regular file, since a
 // named pipe, a device or a socket in a file's place would hold a read
 // forever or never end one; a link counts as what it leads to.
@@ -25,3 +27,5 @@ struct OpenedFile {
 };
 
 OpenedFile OpenRegularFile(const QString &path);
+// The same, into a file that closes it; false when it is not open.
+bool OpenRegularFile(const QString &path, QFile &file);

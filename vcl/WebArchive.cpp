@@ -9,8 +9,6 @@
 #include <cctype>
 #include <vector>
 
-#include <unistd.h>
-
 namespace {
 
 constexpr QByteArrayView PlaceholderHost = "saved-page.invalid";
@@ -339,15 +337,8 @@ QByteArray EngineArchive(QByteArrayView archive)
 
 std::unique_ptr<QTemporaryFile> EngineCopy(const QString &path)
 {
-    const OpenedFile opened = OpenRegularFile(path);
-    if (opened.fd < 0)
-        return nullptr;
     QFile file;
-    if (!file.open(opened.fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(opened.fd);
-        return nullptr;
-    }
-    return EngineCopy(file);
+    return OpenRegularFile(path, file) ? EngineCopy(file) : nullptr;
 }
 
 std::unique_ptr<QTemporaryFile> EngineCopy(QFile &file)
