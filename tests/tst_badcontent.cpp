@@ -149,6 +149,15 @@ QByteArray reachingPage(quint16 port)
                    "Question without scripts</body></html>");
 }
 
+// The environment of a real game the test starts: the game's notices, which
+// a normal run leaves out, go to its stderr for a failure's message.
+QProcessEnvironment speaking()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TRIMBOLA_DIAGNOSTICS", "1");
+    return environment;
+}
+
 } // namespace
 
 // The cases inside the game, run in a copy of this executable in a folder of
@@ -794,19 +803,21 @@ void TestBadContent::trackAtStartUp()
     report.replace("<folder>", content.path());
 
     QProcess game;
+    game.setProcessEnvironment(speaking());
     game.setWorkingDirectory(content.path());
     game.start(TRIMBOLA_EXECUTABLE, {});
     QVERIFY(game.waitForStarted());
+    QString why;
     if (report.isEmpty()) {
-        const QString board = waitForWindow("Тримбола");
-        QVERIFY2(!board.isEmpty(), "the title screen did not appear");
+        const QString board = waitForWindow(game, "Тримбола", why);
+        QVERIFY2(!board.isEmpty(), qPrintable(why));
         QVERIFY(xdotool({"search", "--onlyvisible", "--name", "^Application Error$"}).isEmpty());
         QCOMPARE(exitCodeAfterKey(game, board, "alt+F4"), 0);
         return;
     }
 
-    const QString box = waitForWindow("Application Error");
-    QVERIFY2(!box.isEmpty(), "no Application Error box");
+    const QString box = waitForWindow(game, "Application Error", why);
+    QVERIFY2(!box.isEmpty(), qPrintable(why));
     QVERIFY(xdotool({"search", "--onlyvisible", "--name", "^Тримбола$"}).isEmpty());
     QCOMPARE(exitCodeAfterKey(game, box, "Return"), 1);
     const QString output = QString::fromUtf8(game.readAllStandardError());
@@ -837,29 +848,28 @@ void TestBadContent::pageNotAFileThenAltF4Ends()
     else
         QVERIFY(QDir().mkpath(page));
 
-    // Deadlines far above a start-up's and a question's second, for a busy machine.
-    const auto window = [](const QString &name) {
-        return xdotool({"search", "--onlyvisible", "--name", "^" + name + "$"}).section('\n', 0, 0);
-    };
     QProcess game;
+    game.setProcessEnvironment(speaking());
     game.start(TRIMBOLA_EXECUTABLE, {content.path()});
     QVERIFY(game.waitForStarted());
-    QString board, question;
-    QVERIFY2(QTest::qWaitFor([&] { return !(board = window("Тримбола")).isEmpty(); }, 60000),
-             "the title screen did not appear within 60 s");
+    QString why;
+    const QString board = waitForWindow(game, "Тримбола", why);
+    QVERIFY2(!board.isEmpty(), qPrintable(why));
     // The start button, then the first theme's 100 (the e2e test's points),
     // again until the question opens: the board may not take the first click.
-    QDeadlineTimer deadline(60000);
+    // A deadline far above a question's second, for a busy machine.
+    QString question;
+    const QDeadlineTimer deadline(60000);
     while (question.isEmpty() && !deadline.hasExpired()) {
         xdotool({"mousemove", "--sync", "960", "1050", "click", "1"});
         QTest::qWait(1000);
         xdotool({"mousemove", "--sync", "475", "85", "click", "1"});
-        // Not yet open: the loop clicks again.
-        (void)QTest::qWaitFor([&] { return !(question = window("Вопрос")).isEmpty(); }, 3000);
+        question = waitForWindow(game, "Вопрос", why, 3000);
+        QVERIFY2(game.state() == QProcess::Running, qPrintable(why));
     }
     QVERIFY2(!question.isEmpty(), "the question window did not open within 60 s");
     QTest::qWait(1000);
-    QVERIFY2(game.state() == QProcess::Running, "the game ended on the question");
+    QVERIFY2(game.state() == QProcess::Running, qPrintable("on the question, " + howItEnded(game)));
     // Alt+F4 on the question dismisses it, on the board ends the game.
     xdotool({"windowfocus", "--sync", question});
     xdotool({"key", "alt+F4"});
@@ -867,8 +877,7 @@ void TestBadContent::pageNotAFileThenAltF4Ends()
     xdotool({"windowfocus", "--sync", board});
     xdotool({"key", "alt+F4"});
     QVERIFY2(game.waitForFinished(10000), "the game was still running 10 s after Alt+F4");
-    QCOMPARE(game.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(game.exitCode(), 0);
+    QVERIFY2(game.exitStatus() == QProcess::NormalExit && game.exitCode() == 0, qPrintable(howItEnded(game)));
 }
 
 void TestBadContent::inGame_data()

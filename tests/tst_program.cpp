@@ -144,8 +144,9 @@ void TestProgram::missingTrackEndsWithApplicationError()
     QVERIFY(copyDemo(content.path(), {"tema.txt"}));
     QProcess game;
     start(game, TRIMBOLA_EXECUTABLE, content.path());
-    const QString box = waitForWindow("Application Error");
-    QVERIFY2(!box.isEmpty(), "no Application Error box");
+    QString why;
+    const QString box = waitForWindow(game, "Application Error", why);
+    QVERIFY2(!box.isEmpty(), qPrintable(why));
     // No window of the game was shown before it.
     QVERIFY(xdotool({"search", "--onlyvisible", "--name", "^Тримбола$"}).isEmpty());
     QVERIFY(game.state() == QProcess::Running);
@@ -164,8 +165,9 @@ void TestProgram::copyInAContentFolderPlaysAndAltF4Ends()
     QVERIFY(QFile::copy(TRIMBOLA_EXECUTABLE, copy));
     QProcess game;
     start(game, copy, content.path());
-    const QString board = waitForWindow("Тримбола");
-    QVERIFY2(!board.isEmpty(), "the board did not appear");
+    QString why;
+    const QString board = waitForWindow(game, "Тримбола", why);
+    QVERIFY2(!board.isEmpty(), qPrintable(why));
     QCOMPARE(xdotool({"getwindowgeometry", "--shell", board}).split('\n').filter(QRegularExpression("^(WIDTH|HEIGHT)=")),
              QStringList({"WIDTH=1920", "HEIGHT=1080"}));
 
@@ -182,14 +184,15 @@ void TestProgram::themeFileAndTrackComeFromTheWorkingDirectory()
     // The track beside the program is not the one the game opens.
     QProcess game;
     start(game, copy, workingDirectory.path());
-    QVERIFY(!waitForWindow("Application Error").isEmpty());
+    QString why;
+    QVERIFY2(!waitForWindow(game, "Application Error", why).isEmpty(), qPrintable(why));
     game.kill();
     game.waitForFinished();
 
     QVERIFY(copyDemo(workingDirectory.path(), {"tema.txt", "fon.mp3"}));
     QProcess second;
     start(second, copy, workingDirectory.path());
-    QVERIFY(!waitForWindow("Тримбола").isEmpty());
+    QVERIFY2(!waitForWindow(second, "Тримбола", why).isEmpty(), qPrintable(why));
     second.kill();
     second.waitForFinished();
 }
@@ -202,8 +205,9 @@ void TestProgram::folderGivenIsPlayedFromAnywhere()
     game.setWorkingDirectory(elsewhere.path());
     game.start(TRIMBOLA_EXECUTABLE, {content.path()});
     QVERIFY(game.waitForStarted());
-    const QString board = waitForWindow("Тримбола");
-    QVERIFY2(!board.isEmpty(), "the board did not appear");
+    QString why;
+    const QString board = waitForWindow(game, "Тримбола", why);
+    QVERIFY2(!board.isEmpty(), qPrintable(why));
     xdotool({"windowfocus", "--sync", board});
     click(StartButton);
     QTest::qWait(500);
