@@ -33,10 +33,12 @@ label_geometry() { echo "${LABEL_W[$1]}x${LABEL_H}+${LABEL_X[$1]}+${LABEL_Y}"; }
 title_label_geometry() { echo "${TITLE_LABEL_W[$1]}x${TITLE_LABEL_H}+${TITLE_LABEL_X[$1]}+${TITLE_LABEL_Y}"; }
 
 # Starts Xvfb at 1920 x 1080 on a free display number (the server writes the
-# number it took once it is up) and exports DISPLAY. Sets XVFB_PID.
+# number it took once it is up) and exports DISPLAY. Sets XVFB_PID. It never
+# resets, since a reset as its last client goes (one xdotool search of many)
+# would refuse a program that connects meanwhile.
 start_xvfb() {
   local dir=$1 tries=100
-  Xvfb -displayfd 3 -screen 0 1920x1080x24 -dpi 96 -nolisten tcp \
+  Xvfb -displayfd 3 -screen 0 1920x1080x24 -dpi 96 -nolisten tcp -noreset \
     3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
   XVFB_PID=$!
   while [[ ! -s $dir/display ]] && ((tries-- > 0)); do sleep 0.1; done
