@@ -19,16 +19,22 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLoggingCategory>
+#include <QQuickWidget>
+#include <QQuickWindow>
 #include <QRandomGenerator>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
+#include <QWebEngineLoadingInfo>
+#include <QWebEngineView>
 #include <QWindow>
 
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -141,6 +147,95 @@ struct Model {
     int question = -1;
 };
 
+
+// What the question's view did since the last question was asked: its loads,
+// its address, the drawings the engine made, their frames and the cover, so
+// that a page missing from the screen says whether the engine loaded it, drew
+// it, or the cover stayed.
+class ViewLog : public QObject {
+public:
+    explicit ViewLog(QWebEngineView *view)
+        : view_(view), cover_(view->findChild<QWidget *>("PageCover", Qt::FindDirectChildrenOnly))
+    {
+        clock_.start();
+        view->installEventFilter(this);
+        if (cover_) {
+            cover_->installEventFilter(this);
+            if (auto *wait = cover_->findChild<QTimer *>("UncoverAnyway"))
+                connect(wait, &QTimer::timeout, this, [this] { note("the cover's wait is over"); });
+        }
+        for (auto *drawing : view->findChildren<QQuickWidget *>(Qt::FindDirectChildrenOnly))
+            watch(drawing);
+        connect(view->page(), &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) {
+            static const std::array statuses{"started", "stopped", "succeeded", "failed"};
+            note(QString("load %1: %2").arg(statuses[info.status()], QFileInfo(info.url().path()).fileName()));
+        });
+        connect(view, &QWebEngineView::urlChanged, this, [this](const QUrl &url) { note("address " + QFileInfo(url.path()).fileName()); });
+    }
+
+    void questionAsked()
+    {
+        lines_.clear();
+        frames_.clear();
+        clock_.restart();
+        note("asked");
+    }
+
+    QString text() const
+    {
+        QStringList drawings;
+        for (const auto &[drawing, number] : numbers_) {
+            const auto *widget = static_cast<const QQuickWidget *>(drawing);
+            const auto frames = frames_.find(drawing);
+            drawings << QString("drawing %1%2: %3, %4 frames since asked")
+                            .arg(number).arg(widget == view_->focusProxy() ? " (the view's)" : "")
+                            .arg(widget->isVisible() ? "on view" : "hidden").arg(frames == frames_.end() ? 0 : frames->second);
+        }
+        return QString("%1; now: cover %2, %3").arg(lines_.join(", "), cover_ && cover_->isVisible() ? "up" : "down", drawings.join(", "));
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // The engine may make a drawing before or after giving it to the view.
+        if (watched == view_ && (event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildPolished)) {
+            if (auto *drawing = qobject_cast<QQuickWidget *>(static_cast<QChildEvent *>(event)->child()))
+                watch(drawing);
+        } else if (watched == cover_ && (event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
+            note(event->type() == QEvent::Show ? "cover up" : "cover down");
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void note(const QString &what) { lines_ << QString("%1 ms %2").arg(clock_.elapsed()).arg(what); }
+    void watch(QQuickWidget *drawing)
+    {
+        if (numbers_.count(drawing))
+            return;
+        const int number = ++drawings_;
+        numbers_[drawing] = number;
+        note(QString("drawing %1 made").arg(number));
+        connect(drawing->quickWindow(), &QQuickWindow::afterRendering, this, [this, drawing, number] {
+            if (frames_[drawing]++ == 0)
+                note(QString("first frame of drawing %1").arg(number));
+        });
+        connect(drawing, &QObject::destroyed, this, [this, drawing, number] {
+            numbers_.erase(drawing);
+            frames_.erase(drawing);
+            note(QString("drawing %1 gone").arg(number));
+        });
+    }
+
+    QWebEngineView *view_;
+    QWidget *cover_;
+    QElapsedTimer clock_;
+    QStringList lines_;
+    std::map<QObject *, int> numbers_;
+    std::map<QObject *, int> frames_;
+    int drawings_ = 0;
+};
+
 } // namespace
 
 // A host who clicks anything at any time: thousands of seeded random actions
@@ -173,6 +268,7 @@ private:
     QString savedDir_;
     QStringList pages_;
     std::unique_ptr<TApplication> application_;
+    std::unique_ptr<ViewLog> viewLog_;
     int titleComponents_ = 0;
 
     quint32 seed_ = DefaultSeed;
@@ -206,6 +302,7 @@ void TestMonkey::initTestCase()
 
 void TestMonkey::cleanupTestCase()
 {
+    viewLog_.reset();
     application_.reset();
     for (const QString &page : pages_)
         QFile::remove(page);
@@ -215,6 +312,7 @@ void TestMonkey::cleanupTestCase()
 // Each game is a run of the program: its own application object and forms.
 QString TestMonkey::newGame()
 {
+    viewLog_.reset();
     application_.reset();
     Form1 = nullptr;
     Form2 = nullptr;
@@ -222,6 +320,7 @@ QString TestMonkey::newGame()
     application_->OnException = [this](const QString &caption, const QString &text) { reports_ << caption + " | " + text; };
     application_->CreateForm(Form1);
     application_->CreateForm(Form2);
+    viewLog_ = std::make_unique<ViewLog>(static_cast<QWebEngineView *>(Form2->WebBrowser1->Widget()));
     Form1->Show();
     titleComponents_ = Form1->ComponentCount();
     ++games_;
@@ -364,6 +463,8 @@ QString TestMonkey::perform(const Action &action)
             QTest::mouseClick(window(Form1), Qt::LeftButton, {}, place.center());
             break;
         }
+        if (game::isPriceCell(action.arg) && model_.question < 0)
+            viewLog_->questionAsked();
         QTest::mouseClick(cellOf(action.arg)->Widget(), Qt::LeftButton);
         if (game::isPriceCell(action.arg) && model_.question < 0) {
             model_.question = action.arg;
@@ -446,8 +547,9 @@ QString TestMonkey::perform(const Action &action)
             shown = near(seen(), colour);
         }
         if (!shown)
-            return QString("the page of cell %1 is not on view after %2 s: the screen shows %3 where %4 belongs (the view's own picture: %5)")
-                .arg(model_.question).arg(PageDeadlineMs / 1000).arg(seen().name(), colour.name(), view->grab().toImage().pixelColor(PagePoint).name());
+            return QString("the page of cell %1 is not on view after %2 s: the screen shows %3 where %4 belongs (the view's own picture: %5)\n"
+                           "The view since the question was asked: %6")
+                .arg(model_.question).arg(PageDeadlineMs / 1000).arg(seen().name(), colour.name(), view->grab().toImage().pixelColor(PagePoint).name(), viewLog_->text());
         break;
     }
     case Move::Pause:
