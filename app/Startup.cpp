@@ -19,6 +19,7 @@
 namespace {
 
 constexpr int UsageError = 2;
+constexpr int NoScreenError = 1;
 
 constexpr char Keys[] = R"(
 Keys, while a question is up:
@@ -179,7 +180,13 @@ std::optional<int> answerWithoutScreen(int argc, char *argv[])
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
     CommandLine commandLine;
-    return readCommandLine(arguments, commandLine, false);
+    if (const auto exitCode = readCommandLine(arguments, commandLine, false))
+        return exitCode;
+    if (!qtCanStart(arguments)) {
+        say(stderr, QStringLiteral("trimbola: no screen to show the game on: neither DISPLAY nor WAYLAND_DISPLAY is set\n"));
+        return NoScreenError;
+    }
+    return std::nullopt;
 }
 
 std::optional<int> startGame(const QStringList &arguments)

@@ -76,6 +76,17 @@ void sameWithoutDisplay(const QStringList &arguments, const Said &said)
     QCOMPARE(without.errors, said.errors);
 }
 
+// A display number no X server listens on here.
+QString freeDisplay()
+{
+    QFile sockets("/proc/net/unix");
+    const QString listening = sockets.open(QIODevice::ReadOnly) ? QString::fromUtf8(sockets.readAll()) : QString();
+    int number = 987;
+    while (listening.contains(QString("/tmp/.X11-unix/X%1\n").arg(number)) || QFile::exists(QString("/tmp/.X%1-lock").arg(number)))
+        ++number;
+    return QString(":%1").arg(number);
+}
+
 // The board at 1920 x 1080: the start button, the first theme's 100, and a
 // point of the centred question window's page area.
 constexpr QPoint StartButton(960, 1050);
@@ -108,6 +119,8 @@ private slots:
     void badArgumentsExitWithTwo();
     void informationOptions_data();
     void informationOptions();
+    void noScreenToOpen_data();
+    void noScreenToOpen();
 
 private:
     void start(QProcess &game, const QString &executable, const QString &workingDirectory);
@@ -326,6 +339,36 @@ void TestProgram::informationOptions()
     QVERIFY2(said.output.contains(QRegularExpression(output)), qPrintable(said.output));
     if (withoutDisplay)
         sameWithoutDisplay(arguments, said);
+}
+
+void TestProgram::noScreenToOpen_data()
+{
+    QTest::addColumn<QString>("display");
+    QTest::addColumn<QStringList>("arguments");
+    // Qt itself stops the program (-1) when it cannot open the display it is given.
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("errors");
+    const QString noDisplay = "^trimbola: no screen to show the game on: neither DISPLAY nor WAYLAND_DISPLAY is set\n$";
+    QTest::newRow("no display") << QString() << QStringList{TRIMBOLA_DEMO_DIR} << 1 << noDisplay;
+    QTest::newRow("screens listed with no display") << QString() << QStringList{"--list-screens"} << 1 << noDisplay;
+    const QString display = freeDisplay();
+    QTest::newRow("a display with no server") << display << QStringList{TRIMBOLA_DEMO_DIR} << -1
+                                              << "could not connect to display " + QRegularExpression::escape(display) + '\n';
+}
+
+void TestProgram::noScreenToOpen()
+{
+    QFETCH(QString, display);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, errors);
+    QProcessEnvironment environment = withoutDisplay();
+    if (!display.isEmpty())
+        environment.insert("DISPLAY", display);
+    const Said said = runGame(arguments, environment);
+    QCOMPARE(said.exitCode, exitCode);
+    QVERIFY2(said.errors.contains(QRegularExpression(errors)), qPrintable(said.errors));
+    QCOMPARE(said.output, QString());
 }
 
 QTEST_GUILESS_MAIN(TestProgram)
