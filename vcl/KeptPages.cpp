@@ -7,6 +7,8 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QPaintEngine>
+#include <QPainter>
 #include <QQuickWidget>
 #include <QQuickWindow>
 #include <QTemporaryFile>
@@ -18,6 +20,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -48,6 +51,76 @@ size_t HashOf(const QImage &picture)
     return picture.isNull() ? 0 : qHashBits(picture.constBits(), size_t(picture.sizeInBytes()));
 }
 
+// Paints nothing, and keeps the image last painted when it covers the whole
+// device on its own: the engine's drawing widget paints its frame so, and the
+// frame is then shared rather than copied.
+class FrameTakingEngine final : public QPaintEngine {
+public:
+    explicit FrameTakingEngine(QSize size) : QPaintEngine(AllFeatures), size_(size) {}
+
+    const QImage &Taken() const { return taken_; }
+
+    bool begin(QPaintDevice *) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState &) override {}
+    Type type() const override { return User; }
+
+    void drawPath(const QPainterPath &) override { taken_ = QImage(); }
+    void drawPolygon(const QPointF *, int, PolygonDrawMode) override { taken_ = QImage(); }
+    void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override { taken_ = QImage(); }
+    void drawImage(const QRectF &target, const QImage &image, const QRectF &source, Qt::ImageConversionFlags) override
+    {
+        const bool whole = image.size() == size_ && target == QRectF(image.rect()) && source == target
+            && painter()->combinedTransform().isIdentity();
+        taken_ = whole ? image : QImage();
+    }
+
+private:
+    QSize size_;
+    QImage taken_;
+};
+
+class FrameTaker final : public QPaintDevice {
+public:
+    FrameTaker(QSize size, int dpiX, int dpiY) : engine_(size), size_(size), dpiX_(dpiX), dpiY_(dpiY) {}
+
+    const QImage &Taken() const { return engine_.Taken(); }
+    QPaintEngine *paintEngine() const override { return &engine_; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth:
+            return size_.width();
+        case PdmHeight:
+            return size_.height();
+        case PdmWidthMM:
+            return qRound(size_.width() * 25.4 / dpiX_);
+        case PdmHeightMM:
+            return qRound(size_.height() * 25.4 / dpiY_);
+        case PdmNumColors:
+            return std::numeric_limits<int>::max();
+        case PdmDepth:
+            return 32;
+        case PdmDpiX:
+        case PdmPhysicalDpiX:
+            return dpiX_;
+        case PdmDpiY:
+        case PdmPhysicalDpiY:
+            return dpiY_;
+        default:
+            return QPaintDevice::metric(metric);
+        }
+    }
+
+private:
+    mutable FrameTakingEngine engine_;
+    QSize size_;
+    int dpiX_;
+    int dpiY_;
+};
+
 // Most pages are a few large areas of one colour, text and a picture or two.
 // Writes the picture made compact into `runs`, unless it would take more
 // than `bound` bytes.
@@ -76,6 +149,10 @@ bool RunsOf(const QImage &picture, qsizetype bound, QByteArray &runs)
     };
     while (pixels < end) {
         const QRgb colour = *pixels;
+        // The colours are kept without their alpha: a frame the page shows
+        // through is left to be shown live.
+        if (qAlpha(colour) != 0xff)
+            return false;
         const auto *next = std::find_if(pixels + 1, std::min(end, pixels + LongestRun), [colour](QRgb p) { return p != colour; });
         if (next - pixels > 1) {
             if (!putSingles(pixels) || limit - out < 2 + ColourBytes)
@@ -246,18 +323,22 @@ void KeptPages::MakeView()
     connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) { LoadingChanged(info); });
 }
 
-const QImage &KeptPages::Drawing()
+// The drawing's own frame, shared: held only while it is looked at, since the
+// engine's next frame would copy it. On a scaled screen, where the frame is
+// larger than the view, the picture is drawn at the view's size.
+QImage KeptPages::Drawing() const
 {
     auto *drawing = qobject_cast<QQuickWidget *>(view_->focusProxy());
-    if (!drawing || drawing->size().isEmpty()) {
-        drawing_ = QImage();
-        return drawing_;
-    }
-    if (drawing_.size() != drawing->size())
-        drawing_ = QImage(drawing->size(), QImage::Format_RGB32);
-    drawing_.fill(Qt::black);
-    drawing->render(&drawing_);
-    return drawing_;
+    if (!drawing || drawing->size().isEmpty())
+        return {};
+    FrameTaker taker(drawing->size(), drawing->logicalDpiX(), drawing->logicalDpiY());
+    drawing->render(&taker);
+    if (!taker.Taken().isNull())
+        return taker.Taken();
+    QImage picture(drawing->size(), QImage::Format_RGB32);
+    picture.fill(Qt::black);
+    drawing->render(&picture);
+    return picture;
 }
 
 void KeptPages::Next()
@@ -299,7 +380,6 @@ void KeptPages::Next()
     // memory the drawing took go, the last of it from the heap, which would
     // keep it for more pages that never come.
     view_.reset();
-    drawing_ = QImage();
     runs_ = QByteArray();
     malloc_trim(0);
 }
@@ -325,7 +405,7 @@ void KeptPages::FrameDrawn()
 
 void KeptPages::Settled()
 {
-    const QImage &picture = Drawing();
+    const QImage picture = Drawing();
     // Still the page before, or an empty view: the engine has more to draw.
     if (picture.size() != size_ || HashOf(picture) == before_ || IsOneColour(picture))
         return;

@@ -81,7 +81,7 @@ private:
     std::map<QString, Kept>::const_iterator Find(const QString &path, QSize size) const;
 
     void MakeView();
-    const QImage &Drawing();
+    QImage Drawing() const;
     void Watch(QQuickWidget *drawing);
     void Next();
     void LoadingChanged(const QWebEngineLoadingInfo &info);
@@ -96,9 +96,8 @@ private:
     QTimer *giveUp_;
     QStringList waiting_;
     QSize size_;
-    // What the view shows, and a page's picture being made compact: kept
-    // while pages are drawn, so that each page does not take fresh memory.
-    QImage drawing_;
+    // A page's picture being made compact: kept while pages are drawn, so
+    // that each page does not take fresh memory.
     QByteArray runs_;
     // The page being drawn: its path, its stamp before it was read, and what
     // the engine was given for it.
