@@ -306,7 +306,9 @@ void KeptPages::Watch(QQuickWidget *drawing)
 }
 
 // Drawn for the pictures alone: Qt counts the window as shown, so the engine
-// draws in it, but it never comes on any screen nor takes the keys.
+// draws in it, but it never comes on any screen nor takes the keys. Nothing
+// is painted on the window, whose pictures are taken from the drawing's own
+// frame, so that it has no memory of its own to paint in.
 void KeptPages::MakeView()
 {
     view_ = std::make_unique<QWebEngineView>();
@@ -314,6 +316,7 @@ void KeptPages::MakeView()
     page->setParent(view_.get());
     view_->setPage(page);
     view_->setAttribute(Qt::WA_DontShowOnScreen);
+    view_->setUpdatesEnabled(false);
     view_->setAttribute(Qt::WA_ShowWithoutActivating);
     view_->setWindowFlag(Qt::WindowDoesNotAcceptFocus);
     view_->setContextMenuPolicy(Qt::NoContextMenu);
