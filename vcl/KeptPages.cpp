@@ -46,11 +46,6 @@ QString PathKey(const QString &path)
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
 
-size_t HashOf(const QImage &picture)
-{
-    return picture.isNull() ? 0 : qHashBits(picture.constBits(), size_t(picture.sizeInBytes()));
-}
-
 // Paints nothing, and keeps the image last painted when it covers the whole
 // device on its own: the engine's drawing widget paints its frame so, and the
 // frame is then shared rather than copied.
@@ -171,36 +166,57 @@ bool RunsOf(const QImage &picture, qsizetype bound, QByteArray &runs)
     return true;
 }
 
-// Null unless the runs fill the picture exactly, so that a slip in them shows
-// the page live rather than writes past the picture.
-QImage PictureOf(const QByteArray &runs, QSize size)
+// Paints the picture the runs make a band of rows at a time, so that no copy
+// of the whole picture is made. False unless the runs fill the picture
+// exactly: a slip in them never writes past a band, and the cover then paints
+// its colour over what was painted.
+bool PaintRuns(QPainter &painter, const QByteArray &runs, QSize size)
 {
-    QImage picture(size, QImage::Format_RGB32);
-    if (picture.isNull())
-        return {};
-    auto *pixels = reinterpret_cast<QRgb *>(picture.bits());
-    const auto *const last = pixels + qsizetype(size.width()) * size.height();
+    constexpr int BandRows = 32;
+    QImage band(size.width(), std::min(BandRows, size.height()), QImage::Format_RGB32);
+    if (band.isNull())
+        return false;
     const auto *in = reinterpret_cast<const uchar *>(runs.constData());
     const auto *const end = in + runs.size();
     const auto colour = [](const uchar *at) { return qRgb(at[0], at[1], at[2]); };
-    while (in < end) {
-        const uchar head = *in++;
-        const bool run = head & RunFlag;
-        if (run && in == end)
-            return {};
-        const qsizetype length = run ? ((head & ~RunFlag) << 8 | *in++) + 1 : head + 1;
-        const qsizetype colours = run ? 1 : length;
-        if (end - in < colours * ColourBytes || last - pixels < length)
-            return {};
-        if (run) {
-            pixels = std::fill_n(pixels, length, colour(in));
-            in += ColourBytes;
-        } else {
-            for (const auto *const upTo = pixels + length; pixels < upTo; in += ColourBytes)
-                *pixels++ = colour(in);
+    // What is left of the run, or of the single pixels, being read.
+    qsizetype left = 0;
+    bool run = false;
+    QRgb runColour = 0;
+    for (int top = 0; top < size.height(); top += band.height()) {
+        const int rows = std::min(band.height(), size.height() - top);
+        auto *pixels = reinterpret_cast<QRgb *>(band.bits());
+        const auto *const last = pixels + qsizetype(size.width()) * rows;
+        while (pixels < last) {
+            if (left == 0) {
+                if (in == end)
+                    return false;
+                const uchar head = *in++;
+                run = head & RunFlag;
+                if (run) {
+                    if (end - in < 1 + ColourBytes)
+                        return false;
+                    left = ((head & ~RunFlag) << 8 | *in++) + 1;
+                    runColour = colour(in);
+                    in += ColourBytes;
+                } else {
+                    left = head + 1;
+                    if (end - in < left * ColourBytes)
+                        return false;
+                }
+            }
+            const qsizetype count = std::min<qsizetype>(left, last - pixels);
+            if (run) {
+                pixels = std::fill_n(pixels, count, runColour);
+            } else {
+                for (const auto *const upTo = pixels + count; pixels < upTo; in += ColourBytes)
+                    *pixels++ = colour(in);
+            }
+            left -= count;
         }
+        painter.drawImage(QPoint(0, top), band, QRect(0, 0, size.width(), rows));
     }
-    return pixels == last ? picture : QImage();
+    return left == 0 && in == end;
 }
 
 } // namespace
@@ -262,12 +278,12 @@ std::map<QString, KeptPages::Kept>::const_iterator KeptPages::Find(const QString
     return kept;
 }
 
-QImage KeptPages::Picture(const QString &path, QSize size) const
+CoverPicture KeptPages::Picture(const QString &path, QSize size) const
 {
     const auto kept = Find(path, size);
     if (kept == kept_.end())
         return {};
-    return PictureOf(kept->second.runs, size);
+    return {[runs = kept->second.runs, size](QPainter &painter) { return PaintRuns(painter, runs, size); }, kept->second.hash};
 }
 
 QUrl KeptPages::Source() const
@@ -409,12 +425,13 @@ void KeptPages::FrameDrawn()
 void KeptPages::Settled()
 {
     const QImage picture = Drawing();
+    const size_t hash = HashOf(picture);
     // Still the page before, or an empty view: the engine has more to draw.
-    if (picture.size() != size_ || HashOf(picture) == before_ || IsOneColour(picture))
+    if (picture.size() != size_ || hash == before_ || IsOneColour(picture))
         return;
     Stamp now;
     if (StampOf(path_, now) && now == stamp_ && RunsOf(picture, qsizetype(size_.width()) * size_.height(), runs_))
-        kept_[path_] = {stamp_, size_, QByteArray(runs_.constData(), runs_.size())};
+        kept_[path_] = {stamp_, size_, QByteArray(runs_.constData(), runs_.size()), hash};
     Done();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PageCover.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QObject>
@@ -50,8 +52,8 @@ public:
     void Keep(const QStringList &paths, QSize size);
     // Whether there is a picture of the page at path drawn at size.
     bool Has(const QString &path, QSize size) const;
-    // That picture, or a null one.
-    QImage Picture(const QString &path, QSize size) const;
+    // That picture as the cover shows it, or none.
+    CoverPicture Picture(const QString &path, QSize size) const;
     // What the view is given now: the only file its page may read.
     QUrl Source() const;
     // While a question is on view no other page is begun, so that nothing
@@ -75,6 +77,8 @@ private:
         QSize size;
         // Runs of one colour and pixels one by one, row after row.
         QByteArray runs;
+        // The hash of the picture's pixels.
+        size_t hash = 0;
     };
     static Stamp StampOf(const struct stat &status);
     static bool StampOf(const QString &path, Stamp &stamp);

@@ -26,6 +26,11 @@ bool IsOneColour(const QImage &picture)
     return true;
 }
 
+size_t HashOf(const QImage &picture)
+{
+    return picture.isNull() ? 0 : qHashBits(picture.constBits(), size_t(picture.sizeInBytes()));
+}
+
 PageCover::PageCover(QWidget *view, std::function<QQuickWidget *()> drawing)
     : QWidget(view), drawing_(std::move(drawing)), fallback_(new QTimer(this))
 {
@@ -62,17 +67,19 @@ bool PageCover::eventFilter(QObject *watched, QEvent *event)
 
 void PageCover::paintEvent(QPaintEvent *event)
 {
-    if (picture_.isNull()) {
+    if (!picture_.paint) {
         QWidget::paintEvent(event);
         return;
     }
-    QPainter(this).drawImage(0, 0, picture_);
+    QPainter painter(this);
+    if (!picture_.paint(painter))
+        painter.fillRect(rect(), palette().window());
 }
 
-void PageCover::PageAsked(const QImage &picture)
+void PageCover::PageAsked(const CoverPicture &picture)
 {
     picture_ = picture;
-    setAutoFillBackground(picture_.isNull());
+    setAutoFillBackground(!picture_.paint);
     if (QQuickWidget *drawing = drawing_(); drawing && drawing->isVisible())
         Remember(drawing);
     waiting_ = true;
@@ -94,7 +101,7 @@ void PageCover::PageArrived()
         return;
     if (QQuickWidget *drawing = drawing_(); drawing && drawing->isVisible()) {
         Draw(drawing, latest_);
-        if (latest_ != picture_)
+        if (!picture_.paint || HashOf(latest_) != picture_.hash)
             previous_.swap(latest_);
     }
     PageLoaded();
@@ -156,7 +163,7 @@ void PageCover::Uncover()
     waiting_ = false;
     fallback_->stop();
     hide();
-    picture_ = QImage();
+    picture_ = {};
 }
 
 // What the drawing shows if uncovered now: the picture it last rendered, not

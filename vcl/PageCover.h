@@ -5,12 +5,25 @@
 
 #include <functional>
 
+class QPainter;
 class QQuickWidget;
 class QTimer;
 
 // Whether the picture is all of one colour: what the cover takes for a view
 // the engine has not drawn yet.
 bool IsOneColour(const QImage &picture);
+// The hash of a picture's pixels, what pictures are told apart by without a
+// copy of each; 0 for a null picture.
+size_t HashOf(const QImage &picture);
+
+// A page's picture as the cover shows it: painted afresh whenever the cover
+// is, so that no copy of the whole picture is held, and known by the hash of
+// its pixels. Painting gives false, having painted what it may, when the
+// picture cannot be made.
+struct CoverPicture {
+    std::function<bool(QPainter &)> paint;
+    size_t hash = 0;
+};
 
 // Keeps the previous page out of the room's sight: a widget in one colour, or
 // showing the new page's kept picture, that lies over the whole of its
@@ -41,7 +54,7 @@ public:
 
     // A new page was asked for: the cover comes, with the page's picture
     // when there is one of the view's size, and waits for the page.
-    void PageAsked(const QImage &picture = {});
+    void PageAsked(const CoverPicture &picture = {});
     // The view's address has become the new page's, which may not yet have
     // loaded.
     void PageArrived();
@@ -65,7 +78,7 @@ private:
 
     std::function<QQuickWidget *()> drawing_;
     // The page's kept picture, shown in place of the colour.
-    QImage picture_;
+    CoverPicture picture_;
     QTimer *fallback_;
     // What the view showed when the page changed, or last showed before it
     // was hidden.

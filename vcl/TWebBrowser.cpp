@@ -138,7 +138,7 @@ void TWebBrowser::Navigate(const QString &path)
     } else {
         source_ = location_;
     }
-    QImage picture;
+    CoverPicture picture;
     if (kept_) {
         kept_->Pause();
         picture = kept_->Picture(path, WebView()->size());
