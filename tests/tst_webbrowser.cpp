@@ -722,23 +722,38 @@ void TestWebBrowser::keptPictureIsTheLivePage_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QRgb>("background");
-    QTest::newRow("a colour and a picture") << writePage("kept.mht", blue, yellow) << blue;
+    // Pages drawn ahead with it, before it.
+    QTest::addColumn<int>("drawnBefore");
+    QTest::newRow("a colour and a picture") << writePage("kept.mht", blue, yellow) << blue << 0;
     const QByteArray saved = engineSavedPage(folder_.filePath("kept page"), green, red);
     const QString path = pages_ + "/kept text.mht";
     QVERIFY(!saved.isEmpty() && writeFile(path, saved));
-    QTest::newRow("text, a style sheet and a picture, saved by the engine") << path << green;
+    QTest::newRow("text, a style sheet and a picture, saved by the engine") << path << green << 0;
     // Long stretches of pixels each unlike the one before, yet well within
     // what a picture may take.
     const QString strip = pages_ + "/strip of noise.mht";
     const QByteArray noise = noisePage(blue, QSize(game::QuestionPageArea.width, 20));
     QVERIFY(!noise.isEmpty() && writeFile(strip, noise));
-    QTest::newRow("a strip of noise on a plain page") << strip << blue;
+    QTest::newRow("a strip of noise on a plain page") << strip << blue << 0;
+    QTest::newRow("a page drawn after the drawing started over")
+        << writePage("kept after starting over.mht", yellow, red) << yellow << KeptPages::PagesPerRenderer;
 }
 
 void TestWebBrowser::keptPictureIsTheLivePage()
 {
     QFETCH(QString, path);
     QFETCH(QRgb, background);
+    QFETCH(int, drawnBefore);
+    QStringList pages;
+    for (int page = 0; page < drawnBefore; ++page)
+        pages << writePage(QString("drawn before %1.mht").arg(page), page % 2 ? red : green, blue);
+    if (!pages.isEmpty()) {
+        form_->Close();
+        browser_->KeepPages(pages + QStringList {path});
+        QTRY_VERIFY2_WITH_TIMEOUT(browser_->PageKept(path), "the page was not kept within 30 s", 30000);
+        for (const QString &before : pages)
+            QVERIFY2(browser_->PageKept(before), qPrintable(before + " was not kept"));
+    }
     QImage first, live;
     bool liftedOnFrame = false;
     const QString problem = keepAndShow(path, first, live, liftedOnFrame);

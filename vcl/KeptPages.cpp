@@ -328,6 +328,7 @@ void KeptPages::Watch(QQuickWidget *drawing)
 void KeptPages::MakeView()
 {
     view_ = std::make_unique<QWebEngineView>();
+    begun_ = 0;
     QWebEnginePage *page = newPage_();
     page->setParent(view_.get());
     view_->setPage(page);
@@ -377,6 +378,15 @@ void KeptPages::Next()
         struct stat status {};
         if (::fstat(file.handle(), &status) != 0 || status.st_size > LargestPage)
             continue;
+        // A fresh view, and with it a fresh renderer: the page waits for a
+        // turn of its own after the old one goes, so that a click waits for
+        // neither step.
+        if (view_ && begun_ >= PagesPerRenderer) {
+            view_.reset();
+            waiting_.prepend(path);
+            QTimer::singleShot(0, this, [this] { Next(); });
+            return;
+        }
         stamp_ = StampOf(status);
         path_ = path;
         copy_ = EngineCopy(file);
@@ -385,6 +395,7 @@ void KeptPages::Next()
             MakeView();
         else if (view_->size() != size_)
             view_->resize(size_);
+        ++begun_;
         before_ = HashOf(Drawing());
         loaded_ = false;
         giveUp_->start(LoadGiveUpMs);
@@ -393,12 +404,13 @@ void KeptPages::Next()
         view_->load(source_);
         return;
     }
-    if (!view_)
+    if (begun_ == 0)
         return;
     // Every page is drawn: the view, what the renderer holds for it and the
     // memory the drawing took go, the last of it from the heap, which would
     // keep it for more pages that never come.
     view_.reset();
+    begun_ = 0;
     runs_ = QByteArray();
     malloc_trim(0);
 }

@@ -41,6 +41,9 @@ public:
     // Generous for a saved page, and small enough that reading it between
     // two clicks holds neither up.
     static constexpr qint64 LargestPage = 16 * 1024 * 1024;
+    // A renderer keeps some of every page it has drawn, so the drawing
+    // starts over in a fresh one after this many.
+    static constexpr int PagesPerRenderer = 4;
 
     // A view is made for the drawing, with a page of newPage's, while there
     // are pages to draw; its rules ask Source() what it may read.
@@ -114,5 +117,8 @@ private:
     size_t before_ = 0;
     bool loaded_ = false;
     bool paused_ = false;
+    // Pages begun since the latest view was made; none once the drawing's
+    // memory has gone.
+    int begun_ = 0;
     std::map<QString, Kept> kept_;
 };
