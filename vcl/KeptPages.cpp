@@ -40,6 +40,8 @@ constexpr int ColourBytes = 3;
 constexpr uchar RunFlag = 0x80;
 constexpr qsizetype LongestSingles = RunFlag;
 constexpr qsizetype LongestRun = RunFlag << 8;
+// Enough to take a page's runs to about a third, in a millisecond or so.
+constexpr int FastestCompression = 1;
 
 QString PathKey(const QString &path)
 {
@@ -283,7 +285,8 @@ CoverPicture KeptPages::Picture(const QString &path, QSize size) const
     const auto kept = Find(path, size);
     if (kept == kept_.end())
         return {};
-    return {[runs = kept->second.runs, size](QPainter &painter) { return PaintRuns(painter, runs, size); }, kept->second.hash};
+    return {[runs = qUncompress(kept->second.runs), size](QPainter &painter) { return PaintRuns(painter, runs, size); },
+            kept->second.hash};
 }
 
 QUrl KeptPages::Source() const
@@ -442,8 +445,11 @@ void KeptPages::Settled()
     if (picture.size() != size_ || hash == before_ || IsOneColour(picture))
         return;
     Stamp now;
-    if (StampOf(path_, now) && now == stamp_ && RunsOf(picture, qsizetype(size_.width()) * size_.height(), runs_))
-        kept_[path_] = {stamp_, size_, QByteArray(runs_.constData(), runs_.size()), hash};
+    if (StampOf(path_, now) && now == stamp_ && RunsOf(picture, qsizetype(size_.width()) * size_.height(), runs_)) {
+        // Made in memory larger than it, which it would keep.
+        const QByteArray compressed = qCompress(runs_, FastestCompression);
+        kept_[path_] = {stamp_, size_, QByteArray(compressed.constData(), compressed.size()), hash};
+    }
     Done();
 }
 

@@ -78,7 +78,8 @@ private:
     struct Kept {
         Stamp stamp;
         QSize size;
-        // Runs of one colour and pixels one by one, row after row.
+        // Runs of one colour and pixels one by one, row after row, and
+        // those runs compressed: a page's text repeats the same few.
         QByteArray runs;
         // The hash of the picture's pixels.
         size_t hash = 0;
