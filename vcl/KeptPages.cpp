@@ -7,7 +7,6 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
-#include <QPaintEngine>
 #include <QPainter>
 #include <QQuickWidget>
 #include <QQuickWindow>
@@ -20,7 +19,6 @@
 #include <malloc.h>
 
 #include <algorithm>
-#include <limits>
 
 namespace {
 
@@ -47,76 +45,6 @@ QString PathKey(const QString &path)
 {
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
-
-// Paints nothing, and keeps the image last painted when it covers the whole
-// device on its own: the engine's drawing widget paints its frame so, and the
-// frame is then shared rather than copied.
-class FrameTakingEngine final : public QPaintEngine {
-public:
-    explicit FrameTakingEngine(QSize size) : QPaintEngine(AllFeatures), size_(size) {}
-
-    const QImage &Taken() const { return taken_; }
-
-    bool begin(QPaintDevice *) override { return true; }
-    bool end() override { return true; }
-    void updateState(const QPaintEngineState &) override {}
-    Type type() const override { return User; }
-
-    void drawPath(const QPainterPath &) override { taken_ = QImage(); }
-    void drawPolygon(const QPointF *, int, PolygonDrawMode) override { taken_ = QImage(); }
-    void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override { taken_ = QImage(); }
-    void drawImage(const QRectF &target, const QImage &image, const QRectF &source, Qt::ImageConversionFlags) override
-    {
-        const bool whole = image.size() == size_ && target == QRectF(image.rect()) && source == target
-            && painter()->combinedTransform().isIdentity();
-        taken_ = whole ? image : QImage();
-    }
-
-private:
-    QSize size_;
-    QImage taken_;
-};
-
-class FrameTaker final : public QPaintDevice {
-public:
-    FrameTaker(QSize size, int dpiX, int dpiY) : engine_(size), size_(size), dpiX_(dpiX), dpiY_(dpiY) {}
-
-    const QImage &Taken() const { return engine_.Taken(); }
-    QPaintEngine *paintEngine() const override { return &engine_; }
-
-protected:
-    int metric(PaintDeviceMetric metric) const override
-    {
-        switch (metric) {
-        case PdmWidth:
-            return size_.width();
-        case PdmHeight:
-            return size_.height();
-        case PdmWidthMM:
-            return qRound(size_.width() * 25.4 / dpiX_);
-        case PdmHeightMM:
-            return qRound(size_.height() * 25.4 / dpiY_);
-        case PdmNumColors:
-            return std::numeric_limits<int>::max();
-        case PdmDepth:
-            return 32;
-        case PdmDpiX:
-        case PdmPhysicalDpiX:
-            return dpiX_;
-        case PdmDpiY:
-        case PdmPhysicalDpiY:
-            return dpiY_;
-        default:
-            return QPaintDevice::metric(metric);
-        }
-    }
-
-private:
-    mutable FrameTakingEngine engine_;
-    QSize size_;
-    int dpiX_;
-    int dpiY_;
-};
 
 // Most pages are a few large areas of one colour, text and a picture or two.
 // Writes the picture made compact into `runs`, unless it would take more
@@ -346,22 +274,9 @@ void KeptPages::MakeView()
     connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) { LoadingChanged(info); });
 }
 
-// The drawing's own frame, shared: held only while it is looked at, since the
-// engine's next frame would copy it. On a scaled screen, where the frame is
-// larger than the view, the picture is drawn at the view's size.
 QImage KeptPages::Drawing() const
 {
-    auto *drawing = qobject_cast<QQuickWidget *>(view_->focusProxy());
-    if (!drawing || drawing->size().isEmpty())
-        return {};
-    FrameTaker taker(drawing->size(), drawing->logicalDpiX(), drawing->logicalDpiY());
-    drawing->render(&taker);
-    if (!taker.Taken().isNull())
-        return taker.Taken();
-    QImage picture(drawing->size(), QImage::Format_RGB32);
-    picture.fill(Qt::black);
-    drawing->render(&picture);
-    return picture;
+    return FrameOf(qobject_cast<QQuickWidget *>(view_->focusProxy()));
 }
 
 void KeptPages::Next()

@@ -1,17 +1,89 @@
 #include "PageCover.h"
 
 #include <QEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QQuickWidget>
 #include <QTimer>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
 // How long a loaded page that still looks like the previous picture, or like
 // an empty view, stays covered.
 constexpr int UncoverAnywayMs = 2000;
+
+// Paints nothing, and keeps the image last painted when it covers the whole
+// device on its own: the engine's drawing widget paints its frame so, and the
+// frame is then shared rather than copied.
+class FrameTakingEngine final : public QPaintEngine {
+public:
+    explicit FrameTakingEngine(QSize size) : QPaintEngine(AllFeatures), size_(size) {}
+
+    const QImage &Taken() const { return taken_; }
+
+    bool begin(QPaintDevice *) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState &) override {}
+    Type type() const override { return User; }
+
+    void drawPath(const QPainterPath &) override { taken_ = QImage(); }
+    void drawPolygon(const QPointF *, int, PolygonDrawMode) override { taken_ = QImage(); }
+    void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override { taken_ = QImage(); }
+    void drawImage(const QRectF &target, const QImage &image, const QRectF &source, Qt::ImageConversionFlags) override
+    {
+        const bool whole = image.size() == size_ && target == QRectF(image.rect()) && source == target
+            && painter()->combinedTransform().isIdentity();
+        taken_ = whole ? image : QImage();
+    }
+
+private:
+    QSize size_;
+    QImage taken_;
+};
+
+class FrameTaker final : public QPaintDevice {
+public:
+    FrameTaker(QSize size, int dpiX, int dpiY) : engine_(size), size_(size), dpiX_(dpiX), dpiY_(dpiY) {}
+
+    const QImage &Taken() const { return engine_.Taken(); }
+    QPaintEngine *paintEngine() const override { return &engine_; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth:
+            return size_.width();
+        case PdmHeight:
+            return size_.height();
+        case PdmWidthMM:
+            return qRound(size_.width() * 25.4 / dpiX_);
+        case PdmHeightMM:
+            return qRound(size_.height() * 25.4 / dpiY_);
+        case PdmNumColors:
+            return std::numeric_limits<int>::max();
+        case PdmDepth:
+            return 32;
+        case PdmDpiX:
+        case PdmPhysicalDpiX:
+            return dpiX_;
+        case PdmDpiY:
+        case PdmPhysicalDpiY:
+            return dpiY_;
+        default:
+            return QPaintDevice::metric(metric);
+        }
+    }
+
+private:
+    mutable FrameTakingEngine engine_;
+    QSize size_;
+    int dpiX_;
+    int dpiY_;
+};
 
 } // namespace
 
@@ -29,6 +101,20 @@ bool IsOneColour(const QImage &picture)
 size_t HashOf(const QImage &picture)
 {
     return picture.isNull() ? 0 : qHashBits(picture.constBits(), size_t(picture.sizeInBytes()));
+}
+
+QImage FrameOf(QQuickWidget *drawing)
+{
+    if (!drawing || drawing->size().isEmpty())
+        return {};
+    FrameTaker taker(drawing->size(), drawing->logicalDpiX(), drawing->logicalDpiY());
+    drawing->render(&taker);
+    if (!taker.Taken().isNull())
+        return taker.Taken();
+    QImage picture(drawing->size(), QImage::Format_RGB32);
+    picture.fill(Qt::black);
+    drawing->render(&picture);
+    return picture;
 }
 
 PageCover::PageCover(QWidget *view, std::function<QQuickWidget *()> drawing)
@@ -100,9 +186,8 @@ void PageCover::PageArrived()
     if (!waiting_ || loaded_)
         return;
     if (QQuickWidget *drawing = drawing_(); drawing && drawing->isVisible()) {
-        Draw(drawing, latest_);
-        if (!picture_.paint || HashOf(latest_) != picture_.hash)
-            previous_.swap(latest_);
+        if (const size_t shown = HashOf(FrameOf(drawing)); !picture_.paint || shown != picture_.hash)
+            previous_ = shown;
     }
     PageLoaded();
 }
@@ -135,7 +220,7 @@ void PageCover::DrawingHidden(QQuickWidget *drawing)
 
 void PageCover::Remember(QQuickWidget *drawing)
 {
-    Draw(drawing, previous_);
+    previous_ = HashOf(FrameOf(drawing));
 }
 
 void PageCover::CheckPainted()
@@ -149,8 +234,8 @@ void PageCover::CheckPainted()
     }
     if (!drawing->isVisible())
         return;
-    Draw(drawing, latest_);
-    if (latest_.isNull() || latest_ == previous_ || IsOneColour(latest_)) {
+    const QImage latest = FrameOf(drawing);
+    if (latest.isNull() || HashOf(latest) == previous_ || IsOneColour(latest)) {
         if (!fallback_->isActive())
             fallback_->start();
         return;
@@ -164,22 +249,4 @@ void PageCover::Uncover()
     fallback_->stop();
     hide();
     picture_ = {};
-}
-
-// What the drawing shows if uncovered now: the picture it last rendered, not
-// one rendered afresh from the engine's latest frame. It is drawn into the
-// picture's own memory, since a page is looked at on every frame until it
-// shows.
-void PageCover::Draw(QQuickWidget *drawing, QImage &picture)
-{
-    const QSize size = drawing->size();
-    if (size.isEmpty()) {
-        picture = QImage();
-        return;
-    }
-    if (picture.size() != size || !picture.isDetached()) {
-        picture = QImage(size, QImage::Format_RGB32);
-        picture.fill(Qt::black);
-    }
-    drawing->render(&picture);
 }

@@ -15,6 +15,12 @@ bool IsOneColour(const QImage &picture);
 // The hash of a picture's pixels, what pictures are told apart by without a
 // copy of each; 0 for a null picture.
 size_t HashOf(const QImage &picture);
+// What the drawing shows if uncovered now: the picture it last rendered, not
+// one rendered afresh from the engine's latest frame. It is the drawing's own,
+// shared, so it is to be held only while it is looked at: the engine's next
+// frame would copy it. On a scaled screen, where the frame is larger than the
+// view, it is drawn at the view's size. Null while there is no drawing.
+QImage FrameOf(QQuickWidget *drawing);
 
 // A page's picture as the cover shows it: painted afresh whenever the cover
 // is, so that no copy of the whole picture is held, and known by the hash of
@@ -74,17 +80,14 @@ private:
     void Remember(QQuickWidget *drawing);
     void CheckPainted();
     void Uncover();
-    static void Draw(QQuickWidget *drawing, QImage &picture);
 
     std::function<QQuickWidget *()> drawing_;
     // The page's kept picture, shown in place of the colour.
     CoverPicture picture_;
     QTimer *fallback_;
-    // What the view showed when the page changed, or last showed before it
-    // was hidden.
-    QImage previous_;
-    // The latest frame looked at while waiting.
-    QImage latest_;
+    // The hash of what the view showed when the page changed, or last showed
+    // before it was hidden.
+    size_t previous_ = 0;
     bool waiting_ = true;
     bool loaded_ = false;
     bool checkQueued_ = false;
