@@ -179,6 +179,9 @@ QByteArray noisePage(QRgb background, QSize size)
     QRandomGenerator generator(17);
     for (int y = 0; y < noise.height(); ++y)
         generator.fillRange(reinterpret_cast<quint32 *>(noise.scanLine(y)), noise.width());
+    // Two pixels alike at its start, so that its single pixels run on from
+    // one row into the next rather than end with a row.
+    noise.setPixel(1, 0, noise.pixel(0, 0));
     QByteArray png;
     QBuffer buffer(&png);
     if (!buffer.open(QIODevice::WriteOnly) || !noise.save(&buffer, "PNG"))
@@ -730,9 +733,10 @@ void TestWebBrowser::keptPictureIsTheLivePage_data()
     QVERIFY(!saved.isEmpty() && writeFile(path, saved));
     QTest::newRow("text, a style sheet and a picture, saved by the engine") << path << green << 0;
     // Long stretches of pixels each unlike the one before, yet well within
-    // what a picture may take.
+    // what a picture may take, taller than the rows a kept picture is
+    // painted at a time.
     const QString strip = pages_ + "/strip of noise.mht";
-    const QByteArray noise = noisePage(blue, QSize(game::QuestionPageArea.width, 20));
+    const QByteArray noise = noisePage(blue, QSize(game::QuestionPageArea.width, 40));
     QVERIFY(!noise.isEmpty() && writeFile(strip, noise));
     QTest::newRow("a strip of noise on a plain page") << strip << blue << 0;
     QTest::newRow("a page drawn after the drawing started over")

@@ -34,7 +34,10 @@ public:
     void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override { taken_ = QImage(); }
     void drawImage(const QRectF &target, const QImage &image, const QRectF &source, Qt::ImageConversionFlags) override
     {
-        const bool whole = image.size() == size_ && target == QRectF(image.rect()) && source == target
+        // The pictures are read as 32-bit colours with alpha at the top.
+        const bool colours = image.format() == QImage::Format_ARGB32_Premultiplied
+            || image.format() == QImage::Format_ARGB32 || image.format() == QImage::Format_RGB32;
+        const bool whole = colours && image.size() == size_ && target == QRectF(image.rect()) && source == target
             && painter()->combinedTransform().isIdentity();
         taken_ = whole ? image : QImage();
     }
@@ -67,6 +70,10 @@ protected:
             return std::numeric_limits<int>::max();
         case PdmDepth:
             return 32;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(devicePixelRatioFScale());
         case PdmDpiX:
         case PdmPhysicalDpiX:
             return dpiX_;
