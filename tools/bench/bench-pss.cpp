@@ -13,6 +13,8 @@
 // Reading smaps_rollup takes the process's memory map lock, so a caller that
 // times the program keeps readings out of the windows it times.
 
+#include "MonotonicClock.h"
+
 #include <dirent.h>
 
 #include <cerrno>
@@ -27,21 +29,6 @@
 #include <vector>
 
 namespace {
-
-std::int64_t nowUs()
-{
-    timespec ts {};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return std::int64_t(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
-}
-
-void sleepUntilUs(std::int64_t us)
-{
-    timespec ts {};
-    ts.tv_sec = us / 1000000;
-    ts.tv_nsec = (us % 1000000) * 1000;
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) { }
-}
 
 bool parseNumber(std::string_view text, long &value)
 {

@@ -23,6 +23,8 @@
 // matched, 1 timed out, 2 bad arguments or no display, 3 the probes matched
 // already before the input.
 
+#include "MonotonicClock.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -76,21 +78,6 @@ struct Options {
     std::optional<std::int64_t> sinceUs;
     bool stamp = false;
 };
-
-std::int64_t nowUs()
-{
-    timespec ts {};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return std::int64_t(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
-}
-
-void sleepUntilUs(std::int64_t us)
-{
-    timespec ts {};
-    ts.tv_sec = us / 1000000;
-    ts.tv_nsec = (us % 1000000) * 1000;
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) { }
-}
 
 [[noreturn]] void usage(const char *problem)
 {
