@@ -7,8 +7,14 @@
 //
 // It prints the highest reading in kB. With FOR it returns FOR ms after it
 // began, not sooner, so that it can stand in for a wait of that length. The
-// tree is found afresh for each reading, since helpers come and go; a process
-// that ends while it is read counts nothing. Exit status 2: bad arguments.
+// tree is found afresh for each reading, since helpers come and go. Exit
+// status 2: bad arguments.
+//
+// The processes of a tree are read one after another, and the pages they
+// share count in each one's figure for a part: a helper that ends, or one
+// that starts, between two of them hands its part to the others, so that the
+// sum counts those pages twice, or not at all. Such a reading is taken again;
+// one still moving after a few tries counts nothing.
 //
 // Reading smaps_rollup takes the process's memory map lock, so a caller that
 // times the program keeps readings out of the windows it times.
@@ -36,13 +42,20 @@ bool parseNumber(std::string_view text, long &value)
     return error == std::errc() && end == text.data() + text.size() && value >= 0;
 }
 
-// The parent of each process on the machine.
-std::unordered_map<long, long> parents()
+struct Process {
+    long parent = 0;
+    // Whether the process still has its memory: none once it has begun to end.
+    bool mapped = false;
+    bool operator==(const Process &) const = default;
+};
+
+// Every process on the machine.
+std::unordered_map<long, Process> processes()
 {
-    std::unordered_map<long, long> parent;
+    std::unordered_map<long, Process> all;
     DIR *proc = opendir("/proc");
     if (!proc)
-        return parent;
+        return all;
     while (const dirent *entry = readdir(proc)) {
         long pid = 0;
         if (!parseNumber(entry->d_name, pid))
@@ -51,15 +64,41 @@ std::unordered_map<long, long> parents()
         std::string line;
         if (!std::getline(stat, line))
             continue;
-        // The command name in brackets may hold spaces and brackets of its own.
+        // The command name in brackets may hold spaces and brackets of its own;
+        // after it come the state and the parent, and nineteen fields on, the
+        // size of the process's memory.
         const auto close = line.rfind(')');
         long ppid = 0;
-        char state = 0;
-        if (close != std::string::npos && std::sscanf(line.c_str() + close + 1, " %c %ld", &state, &ppid) == 2)
-            parent[pid] = ppid;
+        unsigned long size = 0;
+        if (close != std::string::npos
+            && std::sscanf(line.c_str() + close + 1,
+                           " %*c %ld %*d %*d %*d %*d %*u %*lu %*lu %*lu %*lu %*lu %*lu %*ld %*ld %*ld %*ld %*ld %*ld %*llu %lu", &ppid,
+                           &size)
+                == 2)
+            all[pid] = {ppid, size > 0};
     }
     closedir(proc);
-    return parent;
+    return all;
+}
+
+// The processes of the tree of root, with their parents and whether they
+// have their memory.
+std::unordered_map<long, Process> treeOf(long root)
+{
+    const auto all = processes();
+    std::unordered_map<long, Process> tree;
+    for (const auto &[pid, process] : all) {
+        // A chain of parents is short; the step bound only guards against a
+        // loop read from processes that ended and had their pids reused.
+        long p = pid;
+        for (int steps = 0; p > 0 && p != root && steps < 64; ++steps) {
+            const auto up = all.find(p);
+            p = up == all.end() ? 0 : up->second.parent;
+        }
+        if (p == root)
+            tree[pid] = process;
+    }
+    return tree;
 }
 
 long pssKb(long pid)
@@ -74,22 +113,19 @@ long pssKb(long pid)
     return 0;
 }
 
+// The tree's PSS, read while no process of it started or began to end, or 0.
 long treePssKb(long root)
 {
-    const auto parent = parents();
-    long total = 0;
-    for (const auto &[pid, ppid] : parent) {
-        // A chain of parents is short; the step bound only guards against a
-        // loop read from processes that ended and had their pids reused.
-        long p = pid;
-        for (int steps = 0; p > 0 && p != root && steps < 64; ++steps) {
-            const auto up = parent.find(p);
-            p = up == parent.end() ? 0 : up->second;
-        }
-        if (p == root)
+    constexpr int Tries = 5;
+    for (int tries = 0; tries < Tries; ++tries) {
+        const auto tree = treeOf(root);
+        long total = 0;
+        for (const auto &[pid, process] : tree)
             total += pssKb(pid);
+        if (treeOf(root) == tree)
+            return total;
     }
-    return total;
+    return 0;
 }
 
 } // namespace
