@@ -29,6 +29,9 @@ constexpr int SettledMs = 80;
 // long after it loaded, is not kept.
 constexpr int LoadGiveUpMs = 10000;
 constexpr int DrawGiveUpMs = 3000;
+// The engine lets go of the last of a view it drew in within a few turns of
+// the event loop after the view goes.
+constexpr int LetGoMs = 500;
 
 // A picture made compact is a byte that says what follows, then colours of
 // three bytes each: a byte below RunFlag is the count, less one, of the single
@@ -173,13 +176,17 @@ bool KeptPages::StampOf(const QString &path, Stamp &stamp)
 }
 
 KeptPages::KeptPages(std::function<QWebEnginePage *()> newPage, QObject *parent)
-    : QObject(parent), newPage_(std::move(newPage)), settle_(new QTimer(this)), giveUp_(new QTimer(this))
+    : QObject(parent), newPage_(std::move(newPage)), settle_(new QTimer(this)), giveUp_(new QTimer(this)),
+      trim_(new QTimer(this))
 {
     settle_->setSingleShot(true);
     settle_->setInterval(SettledMs);
     giveUp_->setSingleShot(true);
+    trim_->setSingleShot(true);
+    trim_->setInterval(LetGoMs);
     connect(settle_, &QTimer::timeout, this, [this] { Settled(); });
     connect(giveUp_, &QTimer::timeout, this, [this] { Done(); });
+    connect(trim_, &QTimer::timeout, this, [this] { Trim(); });
 }
 
 KeptPages::~KeptPages() = default;
@@ -326,11 +333,20 @@ void KeptPages::Next()
         return;
     // Every page is drawn: the view, what the renderer holds for it and the
     // memory the drawing took go, the last of it from the heap, which would
-    // keep it for more pages that never come.
+    // keep it for more pages that never come, once the engine has let go.
     view_.reset();
     begun_ = 0;
     runs_ = QByteArray();
-    malloc_trim(0);
+    trim_->start();
+}
+
+// Not while a question is on view, whose page the engine is loading.
+void KeptPages::Trim()
+{
+    if (paused_)
+        trim_->start();
+    else
+        malloc_trim(0);
 }
 
 void KeptPages::LoadingChanged(const QWebEngineLoadingInfo &info)

@@ -96,12 +96,14 @@ private:
     void FrameDrawn();
     void Settled();
     void Done();
+    void Trim();
     bool eventFilter(QObject *watched, QEvent *event) override;
 
     std::function<QWebEnginePage *()> newPage_;
     std::unique_ptr<QWebEngineView> view_;
     QTimer *settle_;
     QTimer *giveUp_;
+    QTimer *trim_;
     QStringList waiting_;
     QSize size_;
     // A page's picture being made compact: kept while pages are drawn, so
