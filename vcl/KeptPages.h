@@ -43,7 +43,7 @@ public:
     static constexpr qint64 LargestPage = 16 * 1024 * 1024;
     // A renderer keeps some of every page it has drawn, so the drawing
     // starts over in a fresh one after this many.
-    static constexpr int PagesPerRenderer = 4;
+    static constexpr int PagesPerRenderer = 2;
 
     // A view is made for the drawing, with a page of newPage's, while there
     // are pages to draw; its rules ask Source() what it may read.
