@@ -49,43 +49,58 @@ struct Process {
     bool operator==(const Process &) const = default;
 };
 
+// The parent of the process and whether it has its memory; false once it
+// has gone.
+bool readProcess(long pid, Process &process)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line))
+        return false;
+    // The command name in brackets may hold spaces and brackets of its own;
+    // after it come the state and the parent, and nineteen fields on, the
+    // size of the process's memory.
+    const auto close = line.rfind(')');
+    unsigned long size = 0;
+    if (close == std::string::npos
+        || std::sscanf(line.c_str() + close + 1,
+                       " %*c %ld %*d %*d %*d %*d %*u %*lu %*lu %*lu %*lu %*lu %*lu %*ld %*ld %*ld %*ld %*ld %*ld %*llu %lu",
+                       &process.parent, &size)
+            != 2)
+        return false;
+    process.mapped = size > 0;
+    return true;
+}
+
+// Calls f with the pid of every process on the machine.
+template <typename F> void forEachPid(F f)
+{
+    DIR *proc = opendir("/proc");
+    if (!proc)
+        return;
+    while (const dirent *entry = readdir(proc)) {
+        long pid = 0;
+        if (parseNumber(entry->d_name, pid))
+            f(pid);
+    }
+    closedir(proc);
+}
+
 // Every process on the machine.
 std::unordered_map<long, Process> processes()
 {
     std::unordered_map<long, Process> all;
-    DIR *proc = opendir("/proc");
-    if (!proc)
-        return all;
-    while (const dirent *entry = readdir(proc)) {
-        long pid = 0;
-        if (!parseNumber(entry->d_name, pid))
-            continue;
-        std::ifstream stat("/proc/" + std::string(entry->d_name) + "/stat");
-        std::string line;
-        if (!std::getline(stat, line))
-            continue;
-        // The command name in brackets may hold spaces and brackets of its own;
-        // after it come the state and the parent, and nineteen fields on, the
-        // size of the process's memory.
-        const auto close = line.rfind(')');
-        long ppid = 0;
-        unsigned long size = 0;
-        if (close != std::string::npos
-            && std::sscanf(line.c_str() + close + 1,
-                           " %*c %ld %*d %*d %*d %*d %*u %*lu %*lu %*lu %*lu %*lu %*lu %*ld %*ld %*ld %*ld %*ld %*ld %*llu %lu", &ppid,
-                           &size)
-                == 2)
-            all[pid] = {ppid, size > 0};
-    }
-    closedir(proc);
+    forEachPid([&all](long pid) {
+        Process process;
+        if (readProcess(pid, process))
+            all[pid] = process;
+    });
     return all;
 }
 
-// The processes of the tree of root, with their parents and whether they
-// have their memory.
-std::unordered_map<long, Process> treeOf(long root)
+// The processes of the tree of root, out of all.
+std::unordered_map<long, Process> treeOf(long root, const std::unordered_map<long, Process> &all)
 {
-    const auto all = processes();
     std::unordered_map<long, Process> tree;
     for (const auto &[pid, process] : all) {
         // A chain of parents is short; the step bound only guards against a
@@ -99,6 +114,26 @@ std::unordered_map<long, Process> treeOf(long root)
             tree[pid] = process;
     }
     return tree;
+}
+
+// Whether the tree is as it was when all was read: each of its processes
+// still there with its memory, and none started under it. Only the tree's
+// own processes and those new on the machine are read again, so that the
+// check costs the reading little.
+bool unchanged(const std::unordered_map<long, Process> &tree, const std::unordered_map<long, Process> &all)
+{
+    for (const auto &[pid, was] : tree) {
+        Process now;
+        if (!readProcess(pid, now) || !(now == was))
+            return false;
+    }
+    bool started = false;
+    forEachPid([&](long pid) {
+        Process now;
+        if (!started && !all.contains(pid) && readProcess(pid, now))
+            started = tree.contains(now.parent);
+    });
+    return !started;
 }
 
 long pssKb(long pid)
@@ -118,11 +153,12 @@ long treePssKb(long root)
 {
     constexpr int Tries = 5;
     for (int tries = 0; tries < Tries; ++tries) {
-        const auto tree = treeOf(root);
+        const auto all = processes();
+        const auto tree = treeOf(root, all);
         long total = 0;
         for (const auto &[pid, process] : tree)
             total += pssKb(pid);
-        if (treeOf(root) == tree)
+        if (unchanged(tree, all))
             return total;
     }
     return 0;
