@@ -29,8 +29,8 @@ constexpr int SettledMs = 80;
 // long after it loaded, is not kept.
 constexpr int LoadGiveUpMs = 10000;
 constexpr int DrawGiveUpMs = 3000;
-// The engine lets go of the last of a view it drew in within a few turns of
-// the event loop after the view goes.
+// The engine lets go of the last of a view it drew some time after the view
+// goes, once the renderer's side of it has gone; the wait is well past that.
 constexpr int LetGoMs = 500;
 
 // A picture made compact is a byte that says what follows, then colours of
