@@ -13,8 +13,10 @@
 // The processes of a tree are read one after another, and the pages they
 // share count in each one's figure for a part: a helper that ends, or one
 // that starts, between two of them hands its part to the others, so that the
-// sum counts those pages twice, or not at all. Such a reading is taken again;
-// one still moving after a few tries counts nothing.
+// sum counts those pages twice, or not at all. So the tree is read twice, in
+// turn in both orders, and a reading during which a process started or
+// began to end, or whose two sums differ, is taken again; one still moving
+// after a few tries counts nothing.
 //
 // Reading smaps_rollup takes the process's memory map lock, so a caller that
 // times the program keeps readings out of the windows it times.
@@ -23,11 +25,10 @@
 
 #include <dirent.h>
 
-#include <cerrno>
 #include <charconv>
+#include <cstdlib>
 #include <cstdint>
 #include <cstdio>
-#include <ctime>
 #include <fstream>
 #include <string>
 #include <string_view>
@@ -148,18 +149,29 @@ long pssKb(long pid)
     return 0;
 }
 
-// The tree's PSS, read while no process of it started or began to end, or 0.
+// The tree's PSS, read while no process of it started or began to end and
+// the processes read in the reverse order came to the same, or 0.
 long treePssKb(long root)
 {
     constexpr int Tries = 5;
+    // A fresh helper maps more of the libraries it shares with the others
+    // for some time after it has started, and one that has ended lets go of
+    // its pages for some time after it has left.
+    constexpr long AgreeKb = 1024;
     for (int tries = 0; tries < Tries; ++tries) {
         const auto all = processes();
         const auto tree = treeOf(root, all);
-        long total = 0;
+        std::vector<long> pids;
         for (const auto &[pid, process] : tree)
-            total += pssKb(pid);
-        if (unchanged(tree, all))
-            return total;
+            pids.push_back(pid);
+        long forward = 0;
+        for (const long pid : pids)
+            forward += pssKb(pid);
+        long backward = 0;
+        for (auto pid = pids.rbegin(); pid != pids.rend(); ++pid)
+            backward += pssKb(*pid);
+        if (unchanged(tree, all) && std::labs(forward - backward) <= AgreeKb)
+            return (forward + backward) / 2;
     }
     return 0;
 }
