@@ -26,9 +26,9 @@
 #include <dirent.h>
 
 #include <charconv>
-#include <cstdlib>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <string_view>
