@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MediaTrack.h"
 #include "TApplication.h"
 #include "WebEngine.h"
 
@@ -11,6 +12,7 @@ template <class TestObject>
 int runVclTests(int argc, char *argv[])
 {
     PrepareWebEngine();
+    MediaTrack::PrepareDecoders();
     QApplication qt(argc, argv);
     TApplication application;
     TestObject test;

@@ -2,6 +2,7 @@
 #include "Unit2.h"
 
 #include "ContentFiles.h"
+#include "MediaTrack.h"
 #include "Rules.h"
 #include "TApplication.h"
 #include "TButton.h"
@@ -154,6 +155,7 @@ bool copy(const QString &from, const QString &to)
 int main(int argc, char *argv[])
 {
     PrepareWebEngine();
+    MediaTrack::PrepareDecoders();
     QApplication qt(argc, argv);
     // With no sound server each game's player warns that it cannot connect.
     QLoggingCategory::setFilterRules("qt.multimedia.player.warning=false");

@@ -2,6 +2,7 @@
 #include "Unit1.h"
 #include "Unit2.h"
 
+#include "MediaTrack.h"
 #include "QuestionPageArea.h"
 #include "Rules.h"
 #include "TApplication.h"
@@ -652,6 +653,7 @@ void TestMonkey::monkey()
 int main(int argc, char *argv[])
 {
     PrepareWebEngine();
+    MediaTrack::PrepareDecoders();
     QApplication qt(argc, argv);
     // With no sound server each game's player warns that it cannot connect;
     // thousands of those would crowd out the monkey's own report.

@@ -2,6 +2,7 @@
 #include "Diagnostics.h"
 #include "Dispatch.h"
 #include "Exception.h"
+#include "MediaTrack.h"
 #include "TForm.h"
 #include "WebEngine.h"
 
@@ -167,6 +168,7 @@ int RunProgram(int &argc, char **argv, const std::function<int()> &steps)
 {
     QuietDiagnostics();
     PrepareWebEngine();
+    MediaTrack::PrepareDecoders();
     QApplication qt(argc, argv);
     TApplication application;
     try {
