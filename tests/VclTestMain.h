@@ -1,8 +1,6 @@
 #pragma once
 
-#include "MediaTrack.h"
 #include "TApplication.h"
-#include "WebEngine.h"
 
 #include <QApplication>
 #include <QTest>
@@ -11,8 +9,7 @@
 template <class TestObject>
 int runVclTests(int argc, char *argv[])
 {
-    PrepareWebEngine();
-    MediaTrack::PrepareDecoders();
+    PrepareProgram();
     QApplication qt(argc, argv);
     TApplication application;
     TestObject test;

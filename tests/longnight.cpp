@@ -2,7 +2,6 @@
 #include "Unit2.h"
 
 #include "ContentFiles.h"
-#include "MediaTrack.h"
 #include "Rules.h"
 #include "TApplication.h"
 #include "TButton.h"
@@ -10,7 +9,6 @@
 #include "TLabel.h"
 #include "TPanel.h"
 #include "TWebBrowser.h"
-#include "WebEngine.h"
 
 #include <QApplication>
 #include <QDir>
@@ -154,8 +152,7 @@ bool copy(const QString &from, const QString &to)
 // are copied beside the executable.
 int main(int argc, char *argv[])
 {
-    PrepareWebEngine();
-    MediaTrack::PrepareDecoders();
+    PrepareProgram();
     QApplication qt(argc, argv);
     // With no sound server each game's player warns that it cannot connect.
     QLoggingCategory::setFilterRules("qt.multimedia.player.warning=false");

@@ -164,11 +164,16 @@ void TApplication::ShowException(const std::exception &error)
     box.exec();
 }
 
+void PrepareProgram()
+{
+    PrepareWebEngine();
+    MediaTrack::PrepareDecoders();
+}
+
 int RunProgram(int &argc, char **argv, const std::function<int()> &steps)
 {
     QuietDiagnostics();
-    PrepareWebEngine();
-    MediaTrack::PrepareDecoders();
+    PrepareProgram();
     QApplication qt(argc, argv);
     TApplication application;
     try {

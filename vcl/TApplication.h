@@ -64,6 +64,10 @@ private:
 
 extern TApplication *Application;
 
+// What the game's process sets before Qt's application object: the web
+// engine as the game shows its pages, and the music's decoders.
+void PrepareProgram();
+
 // The program's start: makes Qt's and our application objects and runs the
 // entry point's steps, whose result is the exit code. When one of them throws
 // it shows the last-resort "Application Error" report naming the error's

@@ -11,6 +11,7 @@
 #include "gamesource.h"
 #include "hostsheet.h"
 #include "inputfile.h"
+#include "MediaTrack.h"
 #include "pagechecker.h"
 #include "questionpage.h"
 #include "Rules.h"
@@ -114,6 +115,7 @@ QByteArray answersFile(const AuthoredGame &game)
 int main(int argc, char *argv[])
 {
     PrepareWebEngineWithoutScreen();
+    MediaTrack::PrepareDecoders();
     // The engine's and the sound system's notices would bury the author's messages.
     QuietDiagnostics();
     QApplication app(argc, argv);

@@ -10,6 +10,7 @@
 #include "ContentFiles.h"
 #include "Diagnostics.h"
 #include "EngineCheck.h"
+#include "MediaTrack.h"
 #include "PageCheck.h"
 #include "RegularFile.h"
 #include "Report.h"
@@ -48,6 +49,7 @@ Report::Row notAFilePage(const QString &page, QString kind)
 int main(int argc, char *argv[])
 {
     PrepareWebEngineWithoutScreen();
+    MediaTrack::PrepareDecoders();
     QuietDiagnostics();
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("trimbola-check"));
