@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include <functional>
+#include <memory>
 
 using PlayerAction = std::function<void(TMediaPlayer &)>;
 Q_DECLARE_METATYPE(PlayerAction)
@@ -59,6 +60,7 @@ private slots:
     void playCalledOffBeforeItStarts_data();
     void playCalledOffBeforeItStarts();
     void playsOnceToTheEndThenFromTheStart();
+    void closeCallsOffAPendingPlay();
     void closeAndReopen();
     void openFailure_data();
     void openFailure();
@@ -217,6 +219,18 @@ void TestMediaPlayer::playsOnceToTheEndThenFromTheStart()
     QCOMPARE(player.Mode(), TMPModes::Playing);
     QVERIFY2(player.Position() < audibleProgress, where(player));
     QTRY_VERIFY2(player.Position() >= audibleProgress, where(player));
+}
+
+// A closed player hides its track, so the track itself must stay silent.
+void TestMediaPlayer::closeCallsOffAPendingPlay()
+{
+    QString failure;
+    const std::unique_ptr<MediaTrack> track = MediaTrack::Load(dir_.filePath("t.mp3"), failure);
+    QVERIFY2(track, qPrintable(failure));
+    track->Play();
+    track->Close();
+    QVERIFY2(!QTest::qWaitFor([&] { return track->Playing() || track->Position() > moveSlack; }, hostsPause),
+             qPrintable(QStringLiteral("playing %1 at %2 ms").arg(track->Playing()).arg(track->Position())));
 }
 
 void TestMediaPlayer::closeAndReopen()

@@ -22,8 +22,8 @@ namespace {
 constexpr auto OpenTimeout = 10s;
 // How long a move is given to settle before the track gets a new sound output.
 constexpr auto MoveSettling = 100ms;
-// Longer than a click takes to show what it opens, short enough for the music
-// to come with it.
+// Longer than a click takes to show a page's kept picture, short enough for
+// the music to come with the page.
 constexpr auto PlayDelay = 20ms;
 
 // A replaced output stays with the player until the player goes, since Qt
@@ -179,7 +179,7 @@ void MediaTrack::Play()
     if (Playing())
         return;
     if (player_->mediaStatus() == QMediaPlayer::EndOfMedia)
-        player_->setPosition(0);
+        SetPosition(0);
     // Putting a new output in holds this thread up, so the play waits until
     // the frame of the click that asked for it is on screen, and until the
     // last move has settled.
@@ -189,9 +189,8 @@ void MediaTrack::Play()
 
 void MediaTrack::Start()
 {
-    if (outputStale_)
+    if (moveSettles_)
         GiveNewOutput(*player_);
-    outputStale_ = false;
     moveSettles_.reset();
     player_->play();
 }
@@ -214,7 +213,6 @@ void MediaTrack::SetPosition(int ms)
 {
     Pause();
     player_->setPosition(ms);
-    outputStale_ = true;
     moveSettles_ = QDeadlineTimer(MoveSettling);
 }
 

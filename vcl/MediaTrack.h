@@ -62,8 +62,6 @@ private:
     FileStamp stamp_;
     // Runs while a play waits to start; owned by the player.
     QTimer *starts_ = nullptr;
-    // Set by each move, until the next play.
+    // Set by each move, until the next play gives the track a new sound output.
     std::optional<QDeadlineTimer> moveSettles_;
-    // Set by a move, until the next play gives the track a new sound output.
-    bool outputStale_ = false;
 };
