@@ -119,6 +119,10 @@ bool playGame(int number, QRandomGenerator &random, const std::function<void()> 
         QSignalSpy loaded(view, &QWebEngineView::loadFinished);
         QTest::mouseClick(cellOf(n)->Widget(), Qt::LeftButton);
         const QUrl page = QUrl::fromLocalFile(QString::fromStdString(game::pagePath(n)));
+        // The spy's wait runs each event as it comes, where qWaitFor sleeps
+        // between its passes, and a page's load takes many of them.
+        if (loaded.isEmpty())
+            loaded.wait(PageDeadlineMs);
         if (!QTest::qWaitFor([&] { return !loaded.isEmpty() && view->url() == page; }, PageDeadlineMs))
             return fail("a page did not load", number);
         const int button = random.bounded(game::Verdicts);
