@@ -11,6 +11,7 @@
 #include "TWebBrowser.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
@@ -119,11 +120,12 @@ bool playGame(int number, QRandomGenerator &random, const std::function<void()> 
         QSignalSpy loaded(view, &QWebEngineView::loadFinished);
         QTest::mouseClick(cellOf(n)->Widget(), Qt::LeftButton);
         const QUrl page = QUrl::fromLocalFile(QString::fromStdString(game::pagePath(n)));
+        const QDeadlineTimer deadline(PageDeadlineMs);
         // The spy's wait runs each event as it comes, where qWaitFor sleeps
         // between its passes, and a page's load takes many of them.
         if (loaded.isEmpty())
             loaded.wait(PageDeadlineMs);
-        if (!QTest::qWaitFor([&] { return !loaded.isEmpty() && view->url() == page; }, PageDeadlineMs))
+        if (!QTest::qWaitFor([&] { return !loaded.isEmpty() && view->url() == page; }, int(deadline.remainingTime())))
             return fail("a page did not load", number);
         const int button = random.bounded(game::Verdicts);
         scores[game::verdictPlayer(button) - 1] += game::verdictAdds(button) ? game::price(n) : -game::price(n);

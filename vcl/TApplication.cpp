@@ -170,6 +170,12 @@ void PrepareProgram()
     MediaTrack::PrepareDecoders();
 }
 
+void PrepareProgramWithoutScreen()
+{
+    PrepareWebEngineWithoutScreen();
+    MediaTrack::PrepareDecoders();
+}
+
 int RunProgram(int &argc, char **argv, const std::function<int()> &steps)
 {
     QuietDiagnostics();

@@ -11,11 +11,10 @@
 #include "gamesource.h"
 #include "hostsheet.h"
 #include "inputfile.h"
-#include "MediaTrack.h"
 #include "pagechecker.h"
 #include "questionpage.h"
 #include "Rules.h"
-#include "WebEngine.h"
+#include "TApplication.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -114,8 +113,7 @@ QByteArray answersFile(const AuthoredGame &game)
 
 int main(int argc, char *argv[])
 {
-    PrepareWebEngineWithoutScreen();
-    MediaTrack::PrepareDecoders();
+    PrepareProgramWithoutScreen();
     // The engine's and the sound system's notices would bury the author's messages.
     QuietDiagnostics();
     QApplication app(argc, argv);

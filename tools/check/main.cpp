@@ -10,15 +10,14 @@
 #include "ContentFiles.h"
 #include "Diagnostics.h"
 #include "EngineCheck.h"
-#include "MediaTrack.h"
 #include "PageCheck.h"
 #include "RegularFile.h"
 #include "Report.h"
 #include "Rules.h"
+#include "TApplication.h"
 #include "ThemeCheck.h"
 #include "TimeLimit.h"
 #include "TrackCheck.h"
-#include "WebEngine.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -48,8 +47,7 @@ Report::Row notAFilePage(const QString &page, QString kind)
 
 int main(int argc, char *argv[])
 {
-    PrepareWebEngineWithoutScreen();
-    MediaTrack::PrepareDecoders();
+    PrepareProgramWithoutScreen();
     QuietDiagnostics();
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("trimbola-check"));
