@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TApplication.h"
+#include "WebEngine.h"
 
 #include <QApplication>
 #include <QTest>
@@ -9,7 +10,7 @@
 template <class TestObject>
 int runVclTests(int argc, char *argv[])
 {
-    PrepareProgram();
+    PrepareWebEngine();
     QApplication qt(argc, argv);
     TApplication application;
     TestObject test;

@@ -8,6 +8,7 @@
 #include "TButton.h"
 #include "TImage.h"
 #include "TPanel.h"
+#include "WebEngine.h"
 
 #include <QDir>
 #include <QFile>
@@ -170,7 +171,7 @@ int main(int argc, char *argv[])
     file.close();
     qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(file.fileName()));
     // Each case makes its own application object, so this main makes only Qt's.
-    PrepareProgram();
+    PrepareWebEngine();
     QApplication qt(argc, argv);
     TestStartup test;
     return QTest::qExec(&test, argc, argv);
