@@ -1,7 +1,6 @@
 #pragma once
 
 #include "TApplication.h"
-#include "WebEngine.h"
 
 #include <QApplication>
 #include <QTest>
@@ -10,7 +9,7 @@
 template <class TestObject>
 int runVclTests(int argc, char *argv[])
 {
-    PrepareWebEngine();
+    PrepareProgram();
     QApplication qt(argc, argv);
     TApplication application;
     TestObject test;

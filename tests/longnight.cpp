@@ -9,9 +9,9 @@
 #include "TLabel.h"
 #include "TPanel.h"
 #include "TWebBrowser.h"
-#include "WebEngine.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
@@ -120,7 +120,12 @@ bool playGame(int number, QRandomGenerator &random, const std::function<void()> 
         QSignalSpy loaded(view, &QWebEngineView::loadFinished);
         QTest::mouseClick(cellOf(n)->Widget(), Qt::LeftButton);
         const QUrl page = QUrl::fromLocalFile(QString::fromStdString(game::pagePath(n)));
-        if (!QTest::qWaitFor([&] { return !loaded.isEmpty() && view->url() == page; }, PageDeadlineMs))
+        const QDeadlineTimer deadline(PageDeadlineMs);
+        // The spy's wait runs each event as it comes, where qWaitFor sleeps
+        // between its passes, and a page's load takes many of them.
+        if (loaded.isEmpty())
+            loaded.wait(PageDeadlineMs);
+        if (!QTest::qWaitFor([&] { return !loaded.isEmpty() && view->url() == page; }, int(deadline.remainingTime())))
             return fail("a page did not load", number);
         const int button = random.bounded(game::Verdicts);
         scores[game::verdictPlayer(button) - 1] += game::verdictAdds(button) ? game::price(n) : -game::price(n);
@@ -153,7 +158,7 @@ bool copy(const QString &from, const QString &to)
 // are copied beside the executable.
 int main(int argc, char *argv[])
 {
-    PrepareWebEngine();
+    PrepareProgram();
     QApplication qt(argc, argv);
     // With no sound server each game's player warns that it cannot connect.
     QLoggingCategory::setFilterRules("qt.multimedia.player.warning=false");

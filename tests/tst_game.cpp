@@ -13,7 +13,6 @@
 #include "TPanel.h"
 #include "TStringList.h"
 #include "TWebBrowser.h"
-#include "WebEngine.h"
 
 #include <QApplication>
 #include <QDir>
@@ -483,7 +482,7 @@ void TestGame::burstCountsItsFirstEventOnly()
 // Each case makes its own application object, so this main makes only Qt's.
 int main(int argc, char *argv[])
 {
-    PrepareWebEngine();
+    PrepareProgram();
     QApplication qt(argc, argv);
     TestGame test;
     return QTest::qExec(&test, argc, argv);

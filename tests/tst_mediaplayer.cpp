@@ -1,3 +1,4 @@
+#include "MediaTrack.h"
 #include "TMediaPlayer.h"
 
 #include <QDir>
@@ -8,6 +9,7 @@
 #include <QTest>
 
 #include <functional>
+#include <memory>
 
 using PlayerAction = std::function<void(TMediaPlayer &)>;
 Q_DECLARE_METATYPE(PlayerAction)
@@ -55,7 +57,10 @@ private slots:
     void stopKeepsPosition();
     void rewindAfterEarlyStop();
     void playAfterSettledMoves();
+    void playCalledOffBeforeItStarts_data();
+    void playCalledOffBeforeItStarts();
     void playsOnceToTheEndThenFromTheStart();
+    void closeCallsOffAPendingPlay();
     void closeAndReopen();
     void openFailure_data();
     void openFailure();
@@ -72,6 +77,7 @@ private:
 
 void TestMediaPlayer::initTestCase()
 {
+    MediaTrack::PrepareDecoders();
     QVERIFY2(dir_.isValid(), qPrintable(dir_.errorString()));
     QVERIFY2(makeTrack(dir_.filePath("t.mp3"), 2), "sox could not make an MP3 (sox and libsox-fmt-mp3)");
     QFile text(dir_.filePath("text.mp3"));
@@ -167,6 +173,37 @@ void TestMediaPlayer::playAfterSettledMoves()
     QTRY_VERIFY2(player.Position() >= audibleProgress / 2, where(player));
 }
 
+void TestMediaPlayer::playCalledOffBeforeItStarts_data()
+{
+    QTest::addColumn<PlayerAction>("action");
+    QTest::addColumn<int>("at");
+    QTest::newRow("Stop") << PlayerAction([](TMediaPlayer &p) { p.Stop(); }) << 0;
+    QTest::newRow("Play again, Stop") << PlayerAction([](TMediaPlayer &p) { p.Play(); p.Stop(); }) << 0;
+    QTest::newRow("SetPosition") << PlayerAction([](TMediaPlayer &p) { p.SetPosition(600); }) << 600;
+}
+
+// The music starts a moment after the play, which says so at once; a stop or
+// a move before then has the last word, and the track plays on the next play.
+void TestMediaPlayer::playCalledOffBeforeItStarts()
+{
+    QFETCH(PlayerAction, action);
+    QFETCH(int, at);
+    TMediaPlayer player(nullptr);
+    player.SetFileName("t.mp3");
+    player.Open();
+    player.Play();
+    QCOMPARE(player.Mode(), TMPModes::Playing);
+    action(player);
+    QCOMPARE(player.Mode(), TMPModes::Stopped);
+    QVERIFY2(!QTest::qWaitFor([&] {
+                 return player.Mode() != TMPModes::Stopped || qAbs(player.Position() - at) > moveSlack;
+             }, hostsPause),
+             where(player));
+    player.Play();
+    QTRY_VERIFY2(player.Position() >= at + audibleProgress, where(player));
+    QCOMPARE(player.Mode(), TMPModes::Playing);
+}
+
 void TestMediaPlayer::playsOnceToTheEndThenFromTheStart()
 {
     TMediaPlayer player(nullptr);
@@ -182,6 +219,18 @@ void TestMediaPlayer::playsOnceToTheEndThenFromTheStart()
     QCOMPARE(player.Mode(), TMPModes::Playing);
     QVERIFY2(player.Position() < audibleProgress, where(player));
     QTRY_VERIFY2(player.Position() >= audibleProgress, where(player));
+}
+
+// A closed player hides its track, so the track itself must stay silent.
+void TestMediaPlayer::closeCallsOffAPendingPlay()
+{
+    QString failure;
+    const std::unique_ptr<MediaTrack> track = MediaTrack::Load(dir_.filePath("t.mp3"), failure);
+    QVERIFY2(track, qPrintable(failure));
+    track->Play();
+    track->Close();
+    QVERIFY2(!QTest::qWaitFor([&] { return track->Playing() || track->Position() > moveSlack; }, hostsPause),
+             qPrintable(QStringLiteral("playing %1 at %2 ms").arg(track->Playing()).arg(track->Position())));
 }
 
 void TestMediaPlayer::closeAndReopen()

@@ -11,7 +11,6 @@
 #include "TMediaPlayer.h"
 #include "TPanel.h"
 #include "TWebBrowser.h"
-#include "WebEngine.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -651,7 +650,7 @@ void TestMonkey::monkey()
 // Each game makes its own application object, so this main makes only Qt's.
 int main(int argc, char *argv[])
 {
-    PrepareWebEngine();
+    PrepareProgram();
     QApplication qt(argc, argv);
     // With no sound server each game's player warns that it cannot connect;
     // thousands of those would crowd out the monkey's own report.

@@ -8,7 +8,6 @@
 #include "TButton.h"
 #include "TImage.h"
 #include "TPanel.h"
-#include "WebEngine.h"
 
 #include <QDir>
 #include <QFile>
@@ -171,7 +170,7 @@ int main(int argc, char *argv[])
     file.close();
     qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(file.fileName()));
     // Each case makes its own application object, so this main makes only Qt's.
-    PrepareWebEngine();
+    PrepareProgram();
     QApplication qt(argc, argv);
     TestStartup test;
     return QTest::qExec(&test, argc, argv);

@@ -2,12 +2,14 @@
 #include "RegularFile.h"
 
 #include <QAudioOutput>
+#include <QByteArray>
 #include <QEventLoop>
 #include <QFile>
 #include <QMediaPlayer>
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <chrono>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,9 +20,11 @@ namespace {
 
 // A track that is not ready by then counts as one that cannot be opened.
 constexpr auto OpenTimeout = 10s;
-// How long a move made while paused is given to settle before the track
-// gets a new sound output.
+// How long a move is given to settle before the track gets a new sound output.
 constexpr auto MoveSettling = 100ms;
+// Longer than a click takes to show a page's kept picture, short enough for
+// the music to come with the page.
+constexpr auto PlayDelay = 20ms;
 
 // A replaced output stays with the player until the player goes, since Qt
 // 6.4's GStreamer back-end may still be letting go of it as the next play
@@ -104,6 +108,16 @@ bool LoadTrack(QMediaPlayer &player, QFile &file, const QUrl &url, QString &fail
 
 } // namespace
 
+// GStreamer ranks libav's MP3 decoder level with mpg123's and takes it for its
+// name, and loading libav loads every codec library it links for one track;
+// libav stays for what mpg123 cannot decode, and ranks the user set come after
+// ours, so they win.
+void MediaTrack::PrepareDecoders()
+{
+    const QByteArray ranks = qgetenv("GST_PLUGIN_FEATURE_RANK");
+    qputenv("GST_PLUGIN_FEATURE_RANK", "mpg123audiodec:MAX" + (ranks.isEmpty() ? QByteArray() : "," + ranks));
+}
+
 std::optional<MediaTrack::FileStamp> MediaTrack::FileStamp::Of(const QString &path)
 {
     struct stat info {};
@@ -129,6 +143,9 @@ std::unique_ptr<MediaTrack> MediaTrack::Load(const QString &path, QString &failu
     if (opened.fd >= 0 && !track->file_->open(opened.fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
         ::close(opened.fd);
     track->player_ = MakePlayer();
+    track->starts_ = new QTimer(track->player_.get());
+    track->starts_->setSingleShot(true);
+    QObject::connect(track->starts_, &QTimer::timeout, track->starts_, [t = track.get()] { t->Start(); });
     bool played = false;
     if (!LoadTrack(*track->player_, *track->file_, QUrl::fromLocalFile(path), failure, played)) {
         if (failure.isEmpty())
@@ -159,67 +176,54 @@ bool MediaTrack::SameFile(const QString &path) const
 
 void MediaTrack::Play()
 {
-    // A play before the move has settled waits for it, running no input
-    // events as an open does, and puts the new output in itself.
-    if (moveSettles_ && !moveSettles_->hasExpired()) {
-        QEventLoop settling;
-        QTimer::singleShot(int(moveSettles_->remainingTime()), &settling, &QEventLoop::quit);
-        settling.exec(QEventLoop::ExcludeUserInputEvents);
-    }
-    if (outputStale_)
-        GiveNewOutput(*player_);
-    outputStale_ = false;
-    moveSettles_.reset();
+    if (Playing())
+        return;
     if (player_->mediaStatus() == QMediaPlayer::EndOfMedia)
-        player_->setPosition(0);
+        SetPosition(0);
+    // Putting a new output in holds this thread up, so the play waits until
+    // the frame of the click that asked for it is on screen, and until the
+    // last move has settled.
+    const auto settling = moveSettles_ ? moveSettles_->remainingTimeAsDuration() : 0ms;
+    starts_->start(std::max(PlayDelay, std::chrono::ceil<std::chrono::milliseconds>(settling)));
+}
+
+void MediaTrack::Start()
+{
+    if (moveSettles_)
+        GiveNewOutput(*player_);
+    moveSettles_.reset();
     player_->play();
 }
 
 void MediaTrack::Pause()
 {
+    starts_->stop();
     // QMediaPlayer::stop() would also go back to the start.
     if (player_->playbackState() == QMediaPlayer::PlayingState)
         player_->pause();
 }
 
 // Qt 6.4's GStreamer output falls silent after a few rounds of pause, move
-// and play while Qt says the track plays, so each move gets a new output once
-// it has settled (put in while the move is under way, it can leave the track
-// unable to play); drop this when the e2e run hears the music without it.
+// and play while Qt says the track plays, so the play after a move gets a new
+// output, once the move has settled (put in while the move is under way, it
+// can leave the track unable to play, and put in before the play, it is handed
+// the sound the decoder holds and plays as far behind as it waited); drop this
+// when the e2e run hears the music without it.
 void MediaTrack::SetPosition(int ms)
 {
     Pause();
     player_->setPosition(ms);
-    outputStale_ = true;
-    moveSettles_ = QDeadlineTimer(MoveSettling);
-    QTimer::singleShot(MoveSettling, player_.get(), [this] {
-        if (!closed_)
-            RenewOutput();
-    });
-}
-
-void MediaTrack::RenewOutput()
-{
-    // A later move has its own turn; a play has put the output in already.
-    if (!outputStale_ || !moveSettles_->hasExpired() || player_->playbackState() == QMediaPlayer::PlayingState)
-        return;
-    GiveNewOutput(*player_);
-    outputStale_ = false;
-    // Moved again to where it is, the new output is readied as loading
-    // readies one, so the next play does not wait for it.
-    player_->setPosition(player_->position());
     moveSettles_ = QDeadlineTimer(MoveSettling);
 }
 
 void MediaTrack::Close()
 {
+    starts_->stop();
     player_->pause();
-    closed_ = true;
 }
 
 void MediaTrack::Reopen()
 {
-    closed_ = false;
     SetPosition(0);
 }
 
@@ -235,5 +239,5 @@ int MediaTrack::Length() const
 
 bool MediaTrack::Playing() const
 {
-    return player_->playbackState() == QMediaPlayer::PlayingState;
+    return starts_->isActive() || player_->playbackState() == QMediaPlayer::PlayingState;
 }

@@ -9,11 +9,14 @@
 
 class QFile;
 class QMediaPlayer;
+class QTimer;
 
 // One sound file loaded for play: it keeps the music heard through every
 // pause, move and play, and knows whether its file has changed since.
 class MediaTrack {
 public:
+    // Chooses the media system's decoders; called before the media system starts.
+    static void PrepareDecoders();
     // The track of the file at path, paused at its start, or none and why not.
     static std::unique_ptr<MediaTrack> Load(const QString &path, QString &failure);
     ~MediaTrack();
@@ -23,7 +26,8 @@ public:
     // Whether the file at path is still the one the track was loaded from.
     bool SameFile(const QString &path) const;
 
-    // Plays from the current position; at the end it starts over.
+    // Plays from the current position, from a moment later on, and says so at
+    // once; at the end it starts over.
     void Play();
     // Stops where it is.
     void Pause();
@@ -51,15 +55,13 @@ private:
     };
 
     explicit MediaTrack(FileStamp stamp);
-    void RenewOutput();
+    void Start();
 
     std::unique_ptr<QFile> file_;
     std::unique_ptr<QMediaPlayer> player_;
     FileStamp stamp_;
-    // Set by each move while paused, the one that readies a new output
-    // included, until the next play.
+    // Runs while a play waits to start; owned by the player.
+    QTimer *starts_ = nullptr;
+    // Set by each move, until the next play gives the track a new sound output.
     std::optional<QDeadlineTimer> moveSettles_;
-    // Set by a move while paused, until the track has a new sound output.
-    bool outputStale_ = false;
-    bool closed_ = false;
 };

@@ -2,6 +2,7 @@
 #include "Diagnostics.h"
 #include "Dispatch.h"
 #include "Exception.h"
+#include "MediaTrack.h"
 #include "TForm.h"
 #include "WebEngine.h"
 
@@ -163,10 +164,22 @@ void TApplication::ShowException(const std::exception &error)
     box.exec();
 }
 
+void PrepareProgram()
+{
+    PrepareWebEngine();
+    MediaTrack::PrepareDecoders();
+}
+
+void PrepareProgramWithoutScreen()
+{
+    PrepareWebEngineWithoutScreen();
+    MediaTrack::PrepareDecoders();
+}
+
 int RunProgram(int &argc, char **argv, const std::function<int()> &steps)
 {
     QuietDiagnostics();
-    PrepareWebEngine();
+    PrepareProgram();
     QApplication qt(argc, argv);
     TApplication application;
     try {

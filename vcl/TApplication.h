@@ -64,6 +64,13 @@ private:
 
 extern TApplication *Application;
 
+// The web engine and the media system read their settings as Qt's application
+// object starts them, so every program that shows or plays the game's content
+// the game's way sets them first, through one of these.
+void PrepareProgram();
+// The same for a tool that shows nothing, which also runs where there is no screen.
+void PrepareProgramWithoutScreen();
+
 // The program's start: makes Qt's and our application objects and runs the
 // entry point's steps, whose result is the exit code. When one of them throws
 // it shows the last-resort "Application Error" report naming the error's

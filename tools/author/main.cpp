@@ -14,7 +14,7 @@
 #include "pagechecker.h"
 #include "questionpage.h"
 #include "Rules.h"
-#include "WebEngine.h"
+#include "TApplication.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -113,7 +113,7 @@ QByteArray answersFile(const AuthoredGame &game)
 
 int main(int argc, char *argv[])
 {
-    PrepareWebEngineWithoutScreen();
+    PrepareProgramWithoutScreen();
     // The engine's and the sound system's notices would bury the author's messages.
     QuietDiagnostics();
     QApplication app(argc, argv);

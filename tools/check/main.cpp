@@ -14,10 +14,10 @@
 #include "RegularFile.h"
 #include "Report.h"
 #include "Rules.h"
+#include "TApplication.h"
 #include "ThemeCheck.h"
 #include "TimeLimit.h"
 #include "TrackCheck.h"
-#include "WebEngine.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -47,7 +47,7 @@ Report::Row notAFilePage(const QString &page, QString kind)
 
 int main(int argc, char *argv[])
 {
-    PrepareWebEngineWithoutScreen();
+    PrepareProgramWithoutScreen();
     QuietDiagnostics();
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("trimbola-check"));
