@@ -3,6 +3,7 @@
 
 #include <QAudioOutput>
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
 #include <QMediaPlayer>
@@ -34,6 +35,17 @@ void GiveNewOutput(QMediaPlayer &player)
     auto *output = new QAudioOutput(&player);
     output->setVolume(1.0f);
     player.setAudioOutput(output);
+}
+
+// Qt 6.4 answers GStreamer's reads of the device by calls queued to this
+// thread, and those of a read that a flushing seek cut stay queued and answer
+// the next read with the wrong bytes, so the music after the flush starts in
+// the wrong place or ends early; drop this when a newer Qt reads a device safely.
+void DropQueuedReads(QMediaPlayer &player)
+{
+    for (QObject *child : player.findChildren<QObject *>())
+        if (qstrcmp(child->metaObject()->className(), "QGstAppSrc") == 0)
+            QCoreApplication::removePostedEvents(child, QEvent::MetaCall);
 }
 
 std::unique_ptr<QMediaPlayer> MakePlayer()
@@ -189,8 +201,12 @@ void MediaTrack::Play()
 
 void MediaTrack::Start()
 {
-    if (moveSettles_)
+    // The play after a new output flushes, and cuts the read that taking the
+    // old output out set going.
+    if (moveSettles_) {
         GiveNewOutput(*player_);
+        DropQueuedReads(*player_);
+    }
     moveSettles_.reset();
     player_->play();
 }
