@@ -126,6 +126,9 @@ void TestMediaPlayer::stopKeepsPosition()
              qPrintable(QStringLiteral("moved from %1 to %2").arg(kept).arg(player.Position())));
     player.Stop();
     QCOMPARE(player.Position(), kept);
+    // Played on without a move, the track goes on from where it stopped.
+    player.Play();
+    QTRY_VERIFY2(player.Position() >= kept + audibleProgress, where(player));
 }
 
 // The host often answers before the music has played half a second; the

@@ -40,11 +40,12 @@ void GiveNewOutput(QMediaPlayer &player)
 // Qt 6.4 answers GStreamer's reads of the device by calls queued to this
 // thread, and those of a read that a flushing seek cut stay queued and answer
 // the next read with the wrong bytes, so the music after the flush starts in
-// the wrong place or ends early; drop this when a newer Qt reads a device safely.
+// the wrong place or ends early; called only just before a flush, which cuts
+// the read it leaves unanswered; drop this when a newer Qt reads a device safely.
 void DropQueuedReads(QMediaPlayer &player)
 {
     for (QObject *child : player.findChildren<QObject *>())
-        if (qstrcmp(child->metaObject()->className(), "QGstAppSrc") == 0)
+        if (child->inherits("QGstAppSrc"))
             QCoreApplication::removePostedEvents(child, QEvent::MetaCall);
 }
 
@@ -224,7 +225,9 @@ void MediaTrack::Pause()
 // output, once the move has settled (put in while the move is under way, it
 // can leave the track unable to play, and put in before the play, it is handed
 // the sound the decoder holds and plays as far behind as it waited); drop this
-// when the e2e run hears the music without it.
+// when the e2e run hears the music without it and a newer Qt reads a device
+// safely, since the play's flush also throws away what the move's own flush
+// left misread.
 void MediaTrack::SetPosition(int ms)
 {
     Pause();
